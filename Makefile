@@ -1,0 +1,47 @@
+# Two commands on a fresh Debian 12 machine:
+#   make play   installs what is missing, builds the game and starts it
+#   make test   installs what is missing, builds everything under the sanitizers,
+#               runs every test in parallel and checks formatting
+# ARGS passes flags to the game: make play ARGS="--headless --frames 600"
+
+JOBS   ?= $(shell nproc)
+ARGS   ?=
+# Warnings are errors in CI (CI=true) and for anyone who asks with WERROR=ON.
+WERROR ?= $(if $(filter true 1,$(CI)),ON,OFF)
+
+.PHONY: play test deps build bench debug format format-check clean
+
+play: deps
+	cmake --preset release -DLANEFIRE_WERROR=$(WERROR)
+	cmake --build --preset release --target lanefire
+	./build/release/app/lanefire $(ARGS)
+
+test: deps
+	cmake --preset sanitize -DLANEFIRE_WERROR=$(WERROR)
+	cmake --build --preset sanitize -j $(JOBS)
+	ctest --preset sanitize -j $(JOBS)
+	tools/format --check
+
+deps:
+	tools/install-deps
+
+build: deps
+	cmake --preset release -DLANEFIRE_WERROR=$(WERROR)
+	cmake --build --preset release
+
+bench: build
+	./build/release/bench/lanefire-bench $(ARGS)
+
+debug: deps
+	cmake --preset debug -DLANEFIRE_WERROR=$(WERROR)
+	cmake --build --preset debug -j $(JOBS)
+	ctest --preset debug -j $(JOBS)
+
+format:
+	tools/format
+
+format-check:
+	tools/format --check
+
+clean:
+	rm -rf build
