@@ -1,0 +1,342 @@
+#include "engine/core/routine.hpp"
+
+#include "engine/core/behaviour.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/time.hpp"
+
+#include <array>
+#include <new>
+
+namespace engine {
+namespace {
+
+// Coroutine frames by size class (64-byte steps up to 4 KiB). Freed frames go back to
+// their class's list and are reused, so routines started during play allocate only
+// until the pool has grown to the peak number running at once.
+class FramePool {
+public:
+    static constexpr std::size_t kStep = 64;
+    static constexpr std::size_t kClasses = 64;
+
+    void* Allocate(std::size_t size) {
+        const std::size_t cls = (size + kStep - 1) / kStep;
+        if (cls >= kClasses)
+            return ::operator new(size);
+        if (FreeNode* node = free_[cls]) {
+            free_[cls] = node->next;
+            return node;
+        }
+        return ::operator new(cls* kStep);
+    }
+
+    void Release(void* p, std::size_t size) {
+        const std::size_t cls = (size + kStep - 1) / kStep;
+        if (cls >= kClasses) {
+            ::operator delete(p);
+            return;
+        }
+        auto* node = static_cast<FreeNode*>(p);
+        node->next = free_[cls];
+        free_[cls] = node;
+    }
+
+    ~FramePool() {
+        for (FreeNode*& head : free_)
+            while (head) {
+                FreeNode* next = head->next;
+                ::operator delete(head);
+                head = next;
+            }
+    }
+
+private:
+    struct FreeNode {
+        FreeNode* next;
+    };
+    std::array<FreeNode*, kClasses> free_{};
+};
+
+FramePool& Pool() {
+    static FramePool pool;
+    return pool;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Routine and its promise
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    return Pool().Allocate(size);
+}
+
+void Routine::promise_type::operator delete(void* p, std::size_t size) {
+    Pool().Release(p, size);
+}
+
+void Routine::promise_type::unhandled_exception() {
+    log::Error("a routine ended with an exception");
+}
+
+void Routine::promise_type::Awaiter::await_suspend(Handle) noexcept {
+    self->scheduler->SetWait(self->slot, kind, value, target);
+}
+
+void Routine::promise_type::UntilAwaiter::await_suspend(Handle) noexcept {
+    self->scheduler->SetWaitUntil(self->slot, std::move(condition));
+}
+
+void Routine::promise_type::ChildAwaiter::await_suspend(Handle) noexcept {
+    self->scheduler->SetWaitChild(self->slot, std::move(child));
+}
+
+Routine& Routine::operator=(Routine&& other) noexcept {
+    if (this != &other) {
+        if (handle_)
+            handle_.destroy();
+        handle_ = other.handle_;
+        other.handle_ = {};
+    }
+    return *this;
+}
+
+Routine::~Routine() {
+    if (handle_)
+        handle_.destroy();
+}
+
+// ---------------------------------------------------------------------------
+// Scheduler
+
+RoutineScheduler::RoutineScheduler(const Time& time)
+    : time_(time) {
+    slots_.reserve(64);
+    slots_.emplace_back(); // slot 0 is the null handle
+}
+
+RoutineScheduler::~RoutineScheduler() {
+    for (Slot& s : slots_)
+        if (s.inUse && s.handle)
+            s.handle.destroy();
+}
+
+std::uint32_t RoutineScheduler::NewSlot(Routine::Handle h, Behaviour& owner, std::uint32_t parent) {
+    std::uint32_t index;
+    if (freeHead_ != 0) {
+        index = freeHead_;
+        freeHead_ = slots_[index].nextFree;
+    } else {
+        index = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& s = slots_[index];
+    const std::uint32_t generation = s.generation;
+    s = Slot{};
+    s.generation = generation;
+    s.handle = h;
+    s.owner = &owner;
+    s.parent = parent;
+    s.inUse = true;
+    h.promise().scheduler = this;
+    h.promise().slot = index;
+    ++running_;
+    ++owner.routineCount_;
+    return index;
+}
+
+RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine routine) {
+    Routine::Handle h = routine.Release();
+    if (!h)
+        return {};
+    const std::uint32_t index = NewSlot(h, owner, 0);
+    const RoutineHandle handle{index, slots_[index].generation};
+    Resume(index);
+    return handle;
+}
+
+void RoutineScheduler::Resume(std::uint32_t index) {
+    Routine::Handle h = slots_[index].handle;
+    slots_[index].wait = Wait::None;
+    slots_[index].running = true;
+    h.resume();
+    // The vector may have grown while the routine ran: index again.
+    Slot& s = slots_[index];
+    s.running = false;
+    if (s.stopRequested) {
+        Finish(index, false);
+        return;
+    }
+    if (h.done()) {
+        Finish(index, true);
+        return;
+    }
+    if (s.wait == Wait::Child && s.childPending) {
+        // The child starts now that its parent has fully suspended.
+        s.childPending = false;
+        Resume(s.child);
+    }
+}
+
+void RoutineScheduler::Finish(std::uint32_t index, bool resumeParent) {
+    Slot& s = slots_[index];
+    const std::uint32_t parent = s.parent;
+    const std::uint32_t child = s.child;
+    const Wait wait = s.wait;
+    --s.owner->routineCount_;
+    s.handle.destroy();
+    s.handle = {};
+    s.inUse = false;
+    s.condition = nullptr;
+    s.owner = nullptr;
+    if (++s.generation == 0)
+        s.generation = 1;
+    s.nextFree = freeHead_;
+    freeHead_ = index;
+    --running_;
+    // A stopped parent takes the child it waits on with it.
+    if (wait == Wait::Child && child != 0 && slots_[child].inUse && slots_[child].parent == index) {
+        slots_[child].parent = 0;
+        if (slots_[child].running)
+            slots_[child].stopRequested = true;
+        else
+            Finish(child, false);
+    }
+    if (parent != 0 && slots_[parent].inUse && slots_[parent].wait == Wait::Child &&
+        slots_[parent].child == index) {
+        slots_[parent].child = 0;
+        if (resumeParent && !slots_[parent].running)
+            Resume(parent);
+        else {
+            // Resumed by the next routines pass.
+            slots_[parent].wait = Wait::Frame;
+            slots_[parent].frame = 0;
+            slots_[parent].waitPass = inWaitingPass_ ? pass_ : 0;
+        }
+    }
+}
+
+void RoutineScheduler::Stop(RoutineHandle handle) {
+    if (!IsRunning(handle))
+        return;
+    Slot& s = slots_[handle.slot];
+    if (s.running) {
+        s.stopRequested = true;
+        return;
+    }
+    Finish(handle.slot, true);
+}
+
+void RoutineScheduler::StopAll(const Behaviour& owner) {
+    if (owner.routineCount_ == 0)
+        return;
+    for (std::uint32_t i = 1; i < slots_.size(); ++i) {
+        Slot& s = slots_[i];
+        if (!s.inUse || s.owner != &owner)
+            continue;
+        if (s.running)
+            s.stopRequested = true;
+        else
+            Finish(i, false);
+    }
+}
+
+bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
+    return handle.slot != 0 && handle.slot < slots_.size() && slots_[handle.slot].inUse &&
+           slots_[handle.slot].generation == handle.generation &&
+           !slots_[handle.slot].stopRequested;
+}
+
+void RoutineScheduler::SetWait(std::uint32_t index, int kind, double value, const void* target) {
+    Slot& s = slots_[index];
+    s.waitPass = inWaitingPass_ ? pass_ : 0;
+    switch (kind) {
+    case 1:
+        s.wait = Wait::Seconds;
+        s.until = time_.ScaledNow() + value;
+        break;
+    case 2:
+        s.wait = Wait::RealSeconds;
+        s.until = time_.RealSinceStart() + value;
+        break;
+    case 3:
+        s.wait = Wait::Frame;
+        s.frame = time_.FrameCount();
+        break;
+    case 4:
+        s.wait = Wait::EndOfFrame;
+        // Asked during the end-of-frame phase itself: the end of the next frame.
+        s.frame = time_.FrameCount() + (inEndOfFrame_ ? 1 : 0);
+        break;
+    default:
+        s.wait = Wait::Operation;
+        s.operation = static_cast<const AsyncOperation*>(target);
+        break;
+    }
+}
+
+void RoutineScheduler::SetWaitUntil(std::uint32_t index, std::function<bool()> condition) {
+    Slot& s = slots_[index];
+    s.waitPass = inWaitingPass_ ? pass_ : 0;
+    s.wait = Wait::Until;
+    s.condition = std::move(condition);
+}
+
+void RoutineScheduler::SetWaitChild(std::uint32_t index, Routine child) {
+    Routine::Handle h = child.Release();
+    Slot& parentSlot = slots_[index];
+    if (!h) {
+        parentSlot.wait = Wait::Frame;
+        parentSlot.frame = time_.FrameCount();
+        return;
+    }
+    Behaviour& owner = *parentSlot.owner;
+    const std::uint32_t childIndex = NewSlot(h, owner, index);
+    Slot& p = slots_[index]; // NewSlot may have grown the vector
+    p.wait = Wait::Child;
+    p.child = childIndex;
+    p.childPending = true;
+}
+
+bool RoutineScheduler::Due(const Slot& s) const {
+    switch (s.wait) {
+    case Wait::Seconds:
+        return time_.ScaledNow() + 1e-9 >= s.until;
+    case Wait::RealSeconds:
+        return time_.RealSinceStart() + 1e-9 >= s.until;
+    case Wait::Frame:
+        return time_.FrameCount() > s.frame;
+    case Wait::Operation:
+        return s.operation == nullptr || s.operation->IsDone();
+    case Wait::Until:
+        return !s.condition || s.condition();
+    default:
+        return false;
+    }
+}
+
+void RoutineScheduler::ResumeWaiting() {
+    // A wait set during this pass (by a routine started or resumed in it, whatever slot
+    // it landed in) is first looked at in the next pass.
+    ++pass_;
+    inWaitingPass_ = true;
+    const std::size_t count = slots_.size();
+    for (std::uint32_t i = 1; i < count; ++i) {
+        const Slot& s = slots_[i];
+        if (s.inUse && !s.running && !s.stopRequested && s.waitPass != pass_ && Due(s))
+            Resume(i);
+    }
+    inWaitingPass_ = false;
+}
+
+void RoutineScheduler::ResumeEndOfFrame() {
+    inEndOfFrame_ = true;
+    const std::size_t count = slots_.size();
+    for (std::uint32_t i = 1; i < count; ++i) {
+        const Slot& s = slots_[i];
+        if (s.inUse && !s.running && s.wait == Wait::EndOfFrame && time_.FrameCount() >= s.frame)
+            Resume(i);
+    }
+    inEndOfFrame_ = false;
+}
+
+} // namespace engine
