@@ -29,10 +29,6 @@ using engine::TypeBuilder;
 using engine::Vector3;
 
 void ReportAllocations(benchmark::State& state, const char* counter, std::uint64_t count) {
-    if (!lanefire::alloc::kAvailable) {
-        state.SetLabel("allocations not counted under AddressSanitizer");
-        return;
-    }
     state.counters[counter] =
         benchmark::Counter(static_cast<double>(count), benchmark::Counter::kAvgIterations);
 }

@@ -28,7 +28,7 @@ public:
     /// The object this component is attached to.
     SceneObject& Object() const { return *owner_; }
     Scene& GetScene() const;
-    Engine& GetEngine() const;
+    Engine& GetEngine() const { return *engine_; }
     /// The class description (name, fields, messages).
     const ComponentType& Type() const { return *type_; }
     HandleId Handle() const { return handle_; }
@@ -54,6 +54,7 @@ private:
     friend class Behaviour;
 
     SceneObject* owner_ = nullptr;
+    Engine* engine_ = nullptr; // cached: an object never changes engine
     const ComponentType* type_ = nullptr;
     HandleId handle_;
     bool enabled_ = true;

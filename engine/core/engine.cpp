@@ -175,6 +175,8 @@ SceneObject& Engine::CopyTree(const SceneObject& source, Scene& scene, SceneObje
     copy.activeSelf_ = source.activeSelf_;
     const Transform& st = source.transform_;
     copy.transform_.SetLocalPose(st.localPosition_, st.localRotation_, st.localScale_);
+    copy.components_.reserve(source.components_.size());
+    copy.transform_.children_.reserve(source.transform_.children_.size());
     map.emplace_back(source.handle_, copy.handle_);
     for (const auto& component : source.components_) {
         if (component->destroyed_)
@@ -190,6 +192,7 @@ SceneObject& Engine::CopyTree(const SceneObject& source, Scene& scene, SceneObje
             field.copy(*clone, *component);
         clone->enabled_ = component->enabled_;
         clone->owner_ = &copy;
+        clone->engine_ = this;
         clone->type_ = &type;
         clone->handle_ = HandleTable::Issue(clone.get());
         if (type.IsBehaviour())
@@ -210,11 +213,13 @@ SceneObject& Engine::BuildCopy(const SceneObject& source, SceneObject* parent) {
     Scene& scene = parent ? *parent->scene_ : *active_;
     SceneObject holder(scene, "(copy)");
     holder.activeSelf_ = false;
-    std::vector<std::pair<HandleId, HandleId>> map;
-    std::vector<Component*> clones;
-    SceneObject& copy = CopyTree(source, scene, holder, map, clones);
-    CopyRemapper remap(map);
-    for (Component* clone : clones)
+    // Reused buffers: copying runs no game code until the copy is complete, so they
+    // cannot be needed twice at once.
+    copyMap_.clear();
+    copyClones_.clear();
+    SceneObject& copy = CopyTree(source, scene, holder, copyMap_, copyClones_);
+    CopyRemapper remap(copyMap_);
+    for (Component* clone : copyClones_)
         for (const FieldInfo& field : clone->Type().Fields())
             if (field.visitRefs)
                 field.visitRefs(*clone, remap);

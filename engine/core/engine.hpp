@@ -255,6 +255,8 @@ private:
     std::vector<SceneObject*> freeList_;
     std::vector<SceneObject*> freeBatch_;
     std::vector<std::unique_ptr<Component>> deadComponents_;
+    std::vector<std::pair<HandleId, HandleId>> copyMap_;
+    std::vector<Component*> copyClones_;
     std::vector<std::unique_ptr<Scene>> deadScenes_;
     bool appPaused_ = false;
     bool quitRequested_ = false;

@@ -28,10 +28,9 @@ public:
     static void Revoke(HandleId id);
     /// The target while the handle is live, else null.
     static void* Resolve(HandleId id) {
-        auto& slots = Slots();
-        if (id.index == 0 || id.index >= slots.size())
+        if (id.index == 0 || id.index >= slots_.size())
             return nullptr;
-        const Slot& s = slots[id.index];
+        const Slot& s = slots_[id.index];
         return s.generation == id.generation ? s.target : nullptr;
     }
     /// Live handles right now (for leak checks in tests).
@@ -43,9 +42,10 @@ private:
         std::uint32_t generation = 1;
         std::uint32_t nextFree = 0;
     };
-    static std::vector<Slot>& Slots();
-    static std::uint32_t& FreeHead();
-    static std::size_t& Live();
+    // Constant-initialised (an empty vector), so handles work during static start-up.
+    static inline std::vector<Slot> slots_;
+    static inline std::uint32_t freeHead_ = 0;
+    static inline std::size_t live_ = 0;
 };
 
 class SceneObject;

@@ -82,10 +82,6 @@ void Routine::promise_type::Awaiter::await_suspend(Handle) noexcept {
     self->scheduler->SetWait(self->slot, kind, value, target);
 }
 
-void Routine::promise_type::UntilAwaiter::await_suspend(Handle) noexcept {
-    self->scheduler->SetWaitUntil(self->slot, std::move(condition));
-}
-
 void Routine::promise_type::ChildAwaiter::await_suspend(Handle) noexcept {
     self->scheduler->SetWaitChild(self->slot, std::move(child));
 }
@@ -186,7 +182,8 @@ void RoutineScheduler::Finish(std::uint32_t index, bool resumeParent) {
     s.handle.destroy();
     s.handle = {};
     s.inUse = false;
-    s.condition = nullptr;
+    s.conditionTest = nullptr;
+    s.conditionContext = nullptr;
     s.owner = nullptr;
     if (++s.generation == 0)
         s.generation = 1;
@@ -274,11 +271,12 @@ void RoutineScheduler::SetWait(std::uint32_t index, int kind, double value, cons
     }
 }
 
-void RoutineScheduler::SetWaitUntil(std::uint32_t index, std::function<bool()> condition) {
+void RoutineScheduler::SetWaitUntil(std::uint32_t index, void* context, bool (*test)(void*)) {
     Slot& s = slots_[index];
     s.waitPass = inWaitingPass_ ? pass_ : 0;
     s.wait = Wait::Until;
-    s.condition = std::move(condition);
+    s.conditionContext = context;
+    s.conditionTest = test;
 }
 
 void RoutineScheduler::SetWaitChild(std::uint32_t index, Routine child) {
@@ -308,7 +306,7 @@ bool RoutineScheduler::Due(const Slot& s) const {
     case Wait::Operation:
         return s.operation == nullptr || s.operation->IsDone();
     case Wait::Until:
-        return !s.condition || s.condition();
+        return !s.conditionTest || s.conditionTest(s.conditionContext);
     default:
         return false;
     }

@@ -19,7 +19,8 @@
 
 #include <coroutine>
 #include <cstdint>
-#include <functional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -49,10 +50,18 @@ struct WaitRealSeconds {
 struct NextFrame {};
 /// Waits until the end of this frame, after rendering.
 struct EndOfFrame {};
-/// Waits until the condition holds; checked once per frame.
-struct WaitUntil {
-    std::function<bool()> condition;
+/// A condition to wait for; made by WaitUntil().
+template <class F>
+struct UntilCondition {
+    F condition;
 };
+/// Waits until `condition()` holds, checked once per frame (not at all when it holds
+/// already): `co_await WaitUntil([&] { return ready; });`. The condition lives in the
+/// routine's frame, so waiting allocates nothing whatever the lambda captures.
+template <class F>
+UntilCondition<std::decay_t<F>> WaitUntil(F&& condition) {
+    return {std::forward<F>(condition)};
+}
 
 /// The return type of a routine function. Start it with Behaviour::StartRoutine, or
 /// co_await it from another routine.
@@ -89,14 +98,19 @@ public:
         Awaiter await_transform(NextFrame) { return {this, 3, 0, nullptr}; }
         Awaiter await_transform(EndOfFrame) { return {this, 4, 0, nullptr}; }
         Awaiter await_transform(const AsyncOperation& op) { return {this, 5, 0, &op}; }
+        template <class F>
         struct UntilAwaiter {
             promise_type* self;
-            std::function<bool()> condition;
-            bool await_ready() const { return condition && condition(); }
+            F condition;
+            bool await_ready() { return static_cast<bool>(condition()); }
             void await_suspend(Handle) noexcept;
             void await_resume() const noexcept {}
+            static bool Test(void* f) { return static_cast<bool>((*static_cast<F*>(f))()); }
         };
-        UntilAwaiter await_transform(WaitUntil w) { return {this, std::move(w.condition)}; }
+        template <class F>
+        UntilAwaiter<F> await_transform(UntilCondition<F> w) {
+            return {this, std::move(w.condition)};
+        }
         struct ChildAwaiter;
         ChildAwaiter await_transform(Routine child);
     };
@@ -196,14 +210,15 @@ private:
         std::uint64_t frame = 0;
         std::uint64_t waitPass = 0; // the routines pass during which the wait was set
         const AsyncOperation* operation = nullptr;
-        std::function<bool()> condition;
+        void* conditionContext = nullptr;
+        bool (*conditionTest)(void*) = nullptr;
     };
 
     std::uint32_t NewSlot(Routine::Handle h, Behaviour& owner, std::uint32_t parent);
     void Resume(std::uint32_t index);
     void Finish(std::uint32_t index, bool resumeParent);
     void SetWait(std::uint32_t index, int kind, double value, const void* target);
-    void SetWaitUntil(std::uint32_t index, std::function<bool()> condition);
+    void SetWaitUntil(std::uint32_t index, void* context, bool (*test)(void*));
     void SetWaitChild(std::uint32_t index, Routine child);
     bool Due(const Slot& s) const;
 
@@ -215,5 +230,11 @@ private:
     bool inWaitingPass_ = false;
     bool inEndOfFrame_ = false;
 };
+
+template <class F>
+void Routine::promise_type::UntilAwaiter<F>::await_suspend(Handle) noexcept {
+    // The awaiter, and so the condition, stays in the routine's frame until it resumes.
+    self->scheduler->SetWaitUntil(self->slot, &condition, &Test);
+}
 
 } // namespace engine

@@ -14,16 +14,13 @@ namespace engine {
 SceneObject::SceneObject(Scene& scene, std::string_view name)
     : name_(name)
     , scene_(&scene)
+    , engine_(&scene.GetEngine())
     , transform_(*this) {}
 
 SceneObject::~SceneObject() {
     // Children belong to their parent; a destroyed tree is freed from its top.
     for (SceneObject* child : transform_.children_)
         delete child;
-}
-
-Engine& SceneObject::GetEngine() const {
-    return scene_->GetEngine();
 }
 
 std::string SceneObject::Path() const {
@@ -68,6 +65,7 @@ void SceneObject::SetActive(bool active) {
 void SceneObject::Attach(std::unique_ptr<Component> component, const ComponentType& type) {
     Component& c = *component;
     c.owner_ = this;
+    c.engine_ = engine_;
     c.type_ = &type;
     c.handle_ = HandleTable::Issue(&c);
     if (type.IsBehaviour())

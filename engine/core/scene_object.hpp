@@ -160,7 +160,7 @@ public:
     Transform& GetTransform() { return transform_; }
     const Transform& GetTransform() const { return transform_; }
     Scene& GetScene() const { return *scene_; }
-    Engine& GetEngine() const;
+    Engine& GetEngine() const { return *engine_; }
     HandleId Handle() const { return handle_; }
 
     // --- components ---
@@ -252,6 +252,7 @@ private:
 
     std::string name_;
     Scene* scene_;
+    Engine* engine_;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     HandleId handle_;

@@ -42,7 +42,8 @@ public:
     }
     /// SinceStart() in double precision, for deadlines that must not drift in long runs.
     double ScaledNow() const { return inPhysicsStep_ ? fixedTime_ : scaledTime_; }
-    /// Scaled time at the start of the current (or last) physics step.
+    /// Scaled time that the current (or last) physics step brings the simulation up to:
+    /// the first 0.02 s step reads 0.02.
     float FixedTime() const { return static_cast<float>(fixedTime_); }
     /// Real seconds since the engine started, read from the clock now.
     double RealSinceStart() const;

@@ -33,8 +33,9 @@ struct Quaternion {
     /// Rotation of `degrees` about `axis` (any length); identity when the axis is zero.
     static Quaternion AngleAxis(float degrees, const Vector3& axis);
     /// Rotation whose Forward points along `forward` and whose Up lies in the plane of
-    /// `forward` and `up`, on up's side. Zero forward gives identity; forward parallel to up
-    /// still gives a rotation aiming forward, with an up chosen to keep Right level.
+    /// `forward` and `up`, on up's side. Zero forward gives identity. Forward parallel to up
+    /// (or a zero up) still aims forward, with a stand-in up; looking straight up or down
+    /// with the world up keeps Right as Right.
     static Quaternion LookRotation(const Vector3& forward, const Vector3& up = Vector3::Up());
     /// Rotation built from three orthonormal basis vectors: the images of Right, Up and
     /// Forward. The basis must satisfy Cross(up, forward) == right.

@@ -14,7 +14,8 @@
 // with LANEFIRE_ALLOC_BACKTRACE=1 to print a backtrace of every counted allocation.
 //
 // AddressSanitizer brings its own operator new (and needs it for its new/delete checks),
-// so under it nothing is replaced, kAvailable is false and every count reads 0.
+// so under it nothing is replaced: the sanitizer's allocation hook counts instead, which
+// sees malloc as well as new.
 
 #include <cstdint>
 
@@ -27,13 +28,6 @@
 #endif
 
 namespace lanefire::alloc {
-
-/// False when allocations cannot be counted in this build (AddressSanitizer).
-#ifdef LANEFIRE_ALLOC_COUNTER_UNDER_ASAN
-inline constexpr bool kAvailable = false;
-#else
-inline constexpr bool kAvailable = true;
-#endif
 
 namespace detail {
 struct Counters {
@@ -65,7 +59,7 @@ std::uint64_t CountDuring(F&& work) {
 // ---------------------------------------------------------------------------------------
 // The counting operator new and delete (one source file per executable).
 
-#if defined(LANEFIRE_ALLOC_COUNTER_IMPLEMENTATION) && !defined(LANEFIRE_ALLOC_COUNTER_UNDER_ASAN)
+#if defined(LANEFIRE_ALLOC_COUNTER_IMPLEMENTATION)
 
 #include <cstddef>
 #include <cstdio>
@@ -99,6 +93,33 @@ namespace lanefire::alloc::detail {
 #endif
 }
 
+} // namespace lanefire::alloc::detail
+
+#if defined(LANEFIRE_ALLOC_COUNTER_UNDER_ASAN)
+
+// Part of the sanitizer runtime's public interface; declared here because g++ ships the
+// runtime without its headers.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
+                                                                             std::size_t),
+                                                         void (*free_hook)(const volatile void*));
+
+namespace lanefire::alloc::detail {
+namespace {
+void OnAllocate(const volatile void*, std::size_t size) {
+    if (t_counters.on) {
+        ++t_counters.count;
+        Counted(size);
+    }
+}
+void OnFree(const volatile void*) {}
+[[maybe_unused]] const int g_hooksInstalled =
+    __sanitizer_install_malloc_and_free_hooks(OnAllocate, OnFree);
+} // namespace
+} // namespace lanefire::alloc::detail
+
+#else
+
+namespace lanefire::alloc::detail {
 namespace {
 
 void* Allocate(std::size_t size, std::size_t alignment) {
@@ -197,4 +218,6 @@ void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcep
     std::free(p);
 }
 
-#endif
+#endif // AddressSanitizer or the replacement
+
+#endif // LANEFIRE_ALLOC_COUNTER_IMPLEMENTATION

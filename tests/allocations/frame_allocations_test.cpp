@@ -33,10 +33,6 @@ using engine::Vector3;
 using lanefire::alloc::CountDuring;
 using lanefire::test::EngineTest;
 
-constexpr const char* kNoCounter =
-    "AddressSanitizer replaces operator new, so this build cannot count allocations; "
-    "run the allocation tests from a build without LANEFIRE_SANITIZE";
-
 // Keeps an allocation observable, so the compiler cannot drop a new/delete pair.
 void* volatile g_sink = nullptr;
 bool g_misaligned = false;
@@ -52,13 +48,7 @@ void PrintTo(const AllocationForm& c, std::ostream* os) {
     *os << c.name;
 }
 
-class AllocationCounter : public ::testing::TestWithParam<AllocationForm> {
-protected:
-    void SetUp() override {
-        if (!lanefire::alloc::kAvailable)
-            GTEST_SKIP() << kNoCounter;
-    }
-};
+class AllocationCounter : public ::testing::TestWithParam<AllocationForm> {};
 
 struct alignas(64) CacheLine {
     char bytes[64];
@@ -112,11 +102,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 class AllocationTest : public EngineTest {
 protected:
-    void SetUp() override {
-        if (!lanefire::alloc::kAvailable)
-            GTEST_SKIP() << kNoCounter;
-    }
-
     /// What was logged, for failure messages: a logged line is itself an allocation.
     std::string Logged() const {
         std::string all;
@@ -185,7 +170,7 @@ private:
         for (;;) {
             co_await engine::WaitSeconds{0.05f};
             co_await engine::NextFrame{};
-            co_await engine::WaitUntil{[this] { return pulses > 0; }};
+            co_await engine::WaitUntil([this] { return pulses > 0; });
             co_await engine::EndOfFrame{};
             ++cycles;
         }
@@ -357,14 +342,14 @@ public:
             case WaitKind::Until:
                 // A condition that holds already does not wait at all, so aim ahead.
                 until_ = frames + 2;
-                co_await engine::WaitUntil{[this] { return frames >= until_; }};
+                co_await engine::WaitUntil([this] { return frames >= until_; });
                 break;
             case WaitKind::UntilWithLargerCapture: {
                 // "Until it has moved a metre": a capture as ordinary game code writes it.
                 const Vector3 start = Object().GetTransform().Position();
-                co_await engine::WaitUntil{[this, start] {
+                co_await engine::WaitUntil([this, start] {
                     return Vector3::Distance(Object().GetTransform().Position(), start) >= 1.0f;
-                }};
+                });
                 break;
             }
             case WaitKind::Operation:

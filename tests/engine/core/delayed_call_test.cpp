@@ -68,7 +68,10 @@ class DelayedCallTest : public EngineTest {
 protected:
     std::vector<Call> calls;
 
-    void SetUp() override { engine.GetTime().SetFixedStep(10.0f); }
+    void SetUp() override {
+        // No physics steps: calls run on frames, and the tests count frames.
+        engine.GetTime().SetFixedStep(10.0f);
+    }
 
     Caller& MakeCaller(std::string_view name, SceneObject* parent = nullptr) {
         Caller& c = Make(name, parent).AddComponent<Caller>();

@@ -146,7 +146,7 @@ Routine AwaitOperation(const Time& time, const ManualOperation& op,
 
 Routine AwaitCondition(const Time& time, std::function<bool()> condition,
                        std::vector<std::uint64_t>& resumedAt) {
-    co_await WaitUntil{std::move(condition)};
+    co_await WaitUntil(std::move(condition));
     resumedAt.push_back(time.FrameCount());
 }
 

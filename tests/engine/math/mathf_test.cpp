@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SmoothDampCase{"StepLongerThanSmoothTime", 0.0f, 1.0f, 0.05f, kInfinity, 0.25f},
                     SmoothDampCase{"ZeroSmoothTime", 3.0f, 7.0f, 0.0f, kInfinity, 1.0f / 60.0f},
                     SmoothDampCase{"AlreadyThere", 2.0f, 2.0f, 0.3f, kInfinity, 1.0f / 60.0f}),
-    [](const testing::TestParamInfo<SmoothDampCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<SmoothDampCase>& p) { return p.param.name; });
 
 TEST(MathfSmoothDampLimits, SpeedLimitActuallySlowsTheTrip) {
     // 100 units at no more than 5 units/s cannot be done in 18 s.
@@ -253,7 +253,7 @@ TEST(MathfSmoothDampAngle, GoesTheShortWayRoundTheWrap) {
     EXPECT_NEAR(angle, 370.0f, 1e-2f);
 }
 
-TEST(MathfSmoothDampAngle, RespectsMaxSpeed) {
+TEST(MathfSmoothDampAngle, StaysUnderMaxSpeed) {
     float angle = 0.0f;
     float velocity = 0.0f;
     for (int i = 0; i < 60; ++i) {

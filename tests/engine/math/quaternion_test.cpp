@@ -200,20 +200,20 @@ TEST_P(QuaternionLookRotation, AimsForwardAndKeepsUpInThePlane) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, QuaternionLookRotation,
-    testing::Values(LookCase{"Ahead", Vector3::Forward(), Vector3::Up()},
-                    LookCase{"Right", Vector3::Right(), Vector3::Up()},
-                    LookCase{"Behind", Vector3::Back(), Vector3::Up()},
-                    LookCase{"Diagonal", {1, 1, 1}, Vector3::Up()},
-                    LookCase{"LongForward", {0, -3, 4}, Vector3::Up()},
-                    LookCase{"TiltedUp", {1, 0, 2}, {0.3f, 1, 0.2f}},
-                    LookCase{"UpsideDown", Vector3::Forward(), Vector3::Down()},
-                    LookCase{"StraightDown", Vector3::Down(), Vector3::Up()},
-                    LookCase{"StraightUp", Vector3::Up(), Vector3::Up()},
-                    LookCase{"AlongCustomUp", Vector3::Right(), {2, 0, 0}},
-                    LookCase{"ZeroUp", {0, 1, 1}, Vector3::Zero()}),
-    [](const testing::TestParamInfo<LookCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, QuaternionLookRotation,
+                         testing::Values(LookCase{"Ahead", Vector3::Forward(), Vector3::Up()},
+                                         LookCase{"Right", Vector3::Right(), Vector3::Up()},
+                                         LookCase{"Behind", Vector3::Back(), Vector3::Up()},
+                                         LookCase{"Diagonal", {1, 1, 1}, Vector3::Up()},
+                                         LookCase{"LongForward", {0, -3, 4}, Vector3::Up()},
+                                         LookCase{"TiltedUp", {1, 0, 2}, {0.3f, 1, 0.2f}},
+                                         LookCase{"UpsideDown", Vector3::Forward(),
+                                                  Vector3::Down()},
+                                         LookCase{"StraightDown", Vector3::Down(), Vector3::Up()},
+                                         LookCase{"StraightUp", Vector3::Up(), Vector3::Up()},
+                                         LookCase{"AlongCustomUp", Vector3::Right(), {2, 0, 0}},
+                                         LookCase{"ZeroUp", {0, 1, 1}, Vector3::Zero()}),
+                         [](const testing::TestParamInfo<LookCase>& p) { return p.param.name; });
 
 TEST(QuaternionLookRotationCases, MatchesTheEquivalentEulerTurns) {
     EXPECT_TRUE(SameRotation(Quaternion::LookRotation(Vector3::Forward()), Quaternion::Identity()));
@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
         SlerpCase{"NearlyHalfTurn", Quaternion::Identity(), Quaternion::AngleAxis(179, {1, 1, 0})},
         SlerpCase{"Tiny", Quaternion::Euler(5, 5, 5), Quaternion::Euler(5, 5.001f, 5)},
         SlerpCase{"Same", Quaternion::Euler(5, 5, 5), Quaternion::Euler(5, 5, 5)}),
-    [](const testing::TestParamInfo<SlerpCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<SlerpCase>& p) { return p.param.name; });
 
 TEST(QuaternionSlerpPath, TakesTheShortArc) {
     // 270 degrees one way is 90 the other, so halfway is -45, not 135.

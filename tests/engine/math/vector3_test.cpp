@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Moving sideways at first: it must curve in, not swing past.
         SmoothDampCase{
             "SidewaysVelocity", {0, 0, 0}, {0, 0, 10}, {20, 0, 0}, 0.4f, mathf::kInfinity}),
-    [](const testing::TestParamInfo<SmoothDampCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<SmoothDampCase>& p) { return p.param.name; });
 
 TEST(Vector3SmoothDampLimits, IncomingVelocityThatWouldPassTheTargetStopsOnIt) {
     Vector3 velocity{0, 0, 100};
