@@ -1,6 +1,7 @@
 #include "engine/core/engine.hpp"
 #include "tests/support/engine_fixture.hpp"
 #include "tests/support/event_log.hpp"
+#include "tests/support/math_assertions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,28 +10,15 @@
 
 namespace {
 
+using lanefire::test::Near;
+using lanefire::test::SameRotation;
+
 using engine::Quaternion;
 using engine::Ref;
 using engine::Scene;
 using engine::SceneObject;
 using engine::Vector3;
 using lanefire::test::EventLog;
-
-testing::AssertionResult Near(const Vector3& actual, const Vector3& expected, float eps = 1e-4f) {
-    if (ApproxEqual(actual, expected, eps))
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << actual << " is not within " << eps << " of " << expected;
-}
-
-testing::AssertionResult SameRotation(const Quaternion& actual, const Quaternion& expected,
-                                      float eps = 1e-4f) {
-    for (const Vector3& axis : {Vector3::Right(), Vector3::Up(), Vector3::Forward()})
-        if (!ApproxEqual(actual * axis, expected * axis, eps))
-            return testing::AssertionFailure()
-                   << actual << " and " << expected << " send " << axis << " to " << actual * axis
-                   << " and " << expected * axis;
-    return testing::AssertionSuccess();
-}
 
 Quaternion Yaw(float degrees) {
     return Quaternion::Euler(0, degrees, 0);

@@ -1,6 +1,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/math/mathf.hpp"
 #include "tests/support/engine_fixture.hpp"
+#include "tests/support/math_assertions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,9 @@
 
 namespace {
 
+using lanefire::test::Near;
+using lanefire::test::SameRotation;
+
 using engine::LogLevel;
 using engine::Matrix4x4;
 using engine::Quaternion;
@@ -17,23 +21,6 @@ using engine::SceneObject;
 using engine::Space;
 using engine::Transform;
 using engine::Vector3;
-
-testing::AssertionResult Near(const Vector3& actual, const Vector3& expected, float eps = 1e-4f) {
-    if (ApproxEqual(actual, expected, eps))
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << actual << " is not within " << eps << " of " << expected;
-}
-
-// Same rotation when the three axes land in the same places, so q and -q both pass.
-testing::AssertionResult SameRotation(const Quaternion& actual, const Quaternion& expected,
-                                      float eps = 1e-4f) {
-    for (const Vector3& axis : {Vector3::Right(), Vector3::Up(), Vector3::Forward()})
-        if (!ApproxEqual(actual * axis, expected * axis, eps))
-            return testing::AssertionFailure()
-                   << actual << " and " << expected << " send " << axis << " to " << actual * axis
-                   << " and " << expected * axis;
-    return testing::AssertionSuccess();
-}
 
 // Euler read-backs must be wrapped into [0, 360) and match as angles (so 359.99999 may
 // stand for 0, but -90 may not stand for 270).

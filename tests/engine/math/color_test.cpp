@@ -1,4 +1,5 @@
 #include "engine/math/color.hpp"
+#include "tests/support/math_assertions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,7 @@
 namespace engine {
 namespace {
 
-testing::AssertionResult Near(const Color& actual, const Color& expected, float eps = 1e-5f) {
-    if (ApproxEqual(actual, expected, eps)) {
-        return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure() << actual << " is not within " << eps << " of " << expected;
-}
+using lanefire::test::Near;
 
 // Parsing works at compile time, so colour constants can be written in hex.
 static_assert([] {

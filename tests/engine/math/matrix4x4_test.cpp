@@ -1,4 +1,5 @@
 #include "engine/math/matrix4x4.hpp"
+#include "tests/support/math_assertions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,24 +9,8 @@
 namespace engine {
 namespace {
 
-template <class T>
-testing::AssertionResult Near(const T& actual, const T& expected, float eps = 1e-5f) {
-    if (ApproxEqual(actual, expected, eps)) {
-        return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure() << actual << " is not within " << eps << " of " << expected;
-}
-
-testing::AssertionResult SameRotation(const Quaternion& actual, const Quaternion& expected,
-                                      float eps = 1e-4f) {
-    for (const Vector3& axis : {Vector3::Right(), Vector3::Up(), Vector3::Forward()}) {
-        if (!ApproxEqual(actual * axis, expected * axis, eps)) {
-            return testing::AssertionFailure()
-                   << actual << " and " << expected << " differ on " << axis;
-        }
-    }
-    return testing::AssertionSuccess();
-}
+using lanefire::test::Near;
+using lanefire::test::SameRotation;
 
 struct TrsCase {
     const char* name;

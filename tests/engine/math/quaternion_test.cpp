@@ -1,4 +1,5 @@
 #include "engine/math/quaternion.hpp"
+#include "tests/support/math_assertions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,26 +10,8 @@
 namespace engine {
 namespace {
 
-testing::AssertionResult Near(const Vector3& actual, const Vector3& expected, float eps = 1e-5f) {
-    if (ApproxEqual(actual, expected, eps)) {
-        return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure() << actual << " is not within " << eps << " of " << expected;
-}
-
-// Two quaternions are the same rotation when they move the three axes to the same places.
-// Comparing images rather than components accepts q against -q without help.
-testing::AssertionResult SameRotation(const Quaternion& actual, const Quaternion& expected,
-                                      float eps = 1e-4f) {
-    for (const Vector3& axis : {Vector3::Right(), Vector3::Up(), Vector3::Forward()}) {
-        if (!ApproxEqual(actual * axis, expected * axis, eps)) {
-            return testing::AssertionFailure()
-                   << actual << " and " << expected << " send " << axis << " to " << actual * axis
-                   << " and " << expected * axis;
-        }
-    }
-    return testing::AssertionSuccess();
-}
+using lanefire::test::Near;
+using lanefire::test::SameRotation;
 
 float Length(const Quaternion& q) {
     return std::sqrt(Quaternion::Dot(q, q));

@@ -1,4 +1,5 @@
 #include "engine/math/rect.hpp"
+#include "tests/support/math_assertions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +8,7 @@
 namespace engine {
 namespace {
 
-testing::AssertionResult Near(const Vector2& actual, const Vector2& expected, float eps = 1e-5f) {
-    if (ApproxEqual(actual, expected, eps)) {
-        return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure() << actual << " is not within " << eps << " of " << expected;
-}
+using lanefire::test::Near;
 
 // 4 wide, 2 high, from (1, 2) to (5, 4).
 constexpr Rect kRect{1, 2, 4, 2};

@@ -1,4 +1,5 @@
 #include "engine/math/vector2.hpp"
+#include "tests/support/math_assertions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,7 @@
 namespace engine {
 namespace {
 
-testing::AssertionResult Near(const Vector2& actual, const Vector2& expected, float eps = 1e-5f) {
-    if (ApproxEqual(actual, expected, eps)) {
-        return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure() << actual << " is not within " << eps << " of " << expected;
-}
+using lanefire::test::Near;
 
 static_assert(Vector2{1, 2} - Vector2{3, 5} == Vector2{-2, -3});
 static_assert(2.0f * Vector2{1, -2} == Vector2{2, -4});

@@ -1,4 +1,5 @@
 #include "engine/math/vector3.hpp"
+#include "tests/support/math_assertions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,7 @@
 namespace engine {
 namespace {
 
-testing::AssertionResult Near(const Vector3& actual, const Vector3& expected, float eps = 1e-5f) {
-    if (ApproxEqual(actual, expected, eps)) {
-        return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure() << actual << " is not within " << eps << " of " << expected;
-}
+using lanefire::test::Near;
 
 // The hot operators must stay usable in constant expressions.
 static_assert(Vector3{1, 2, 3} + Vector3{1, 1, 1} == Vector3{2, 3, 4});
