@@ -7,6 +7,17 @@
 #include <array>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's interface (g++ ships the runtime without its headers).
+extern "C" void __asan_poison_memory_region(void const volatile* addr, std::size_t size);
+extern "C" void __asan_unpoison_memory_region(void const volatile* addr, std::size_t size);
+#define LANEFIRE_POISON(p, n) __asan_poison_memory_region((p), (n))
+#define LANEFIRE_UNPOISON(p, n) __asan_unpoison_memory_region((p), (n))
+#else
+#define LANEFIRE_POISON(p, n) ((void)(p), (void)(n))
+#define LANEFIRE_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace engine {
 namespace {
 
@@ -24,9 +35,10 @@ public:
             return ::operator new(size);
         if (FreeNode* node = free_[cls]) {
             free_[cls] = node->next;
+            LANEFIRE_UNPOISON(node, cls * kStep);
             return node;
         }
-        return ::operator new(cls* kStep);
+        return ::operator new(kStep* cls);
     }
 
     void Release(void* p, std::size_t size) {
@@ -38,14 +50,18 @@ public:
         auto* node = static_cast<FreeNode*>(p);
         node->next = free_[cls];
         free_[cls] = node;
+        // Under AddressSanitizer a pooled frame stays out of bounds until reused, so a
+        // routine touched after it ended is still reported.
+        LANEFIRE_POISON(reinterpret_cast<char*>(node) + sizeof(FreeNode),
+                        cls * kStep - sizeof(FreeNode));
     }
 
     ~FramePool() {
-        for (FreeNode*& head : free_)
-            while (head) {
-                FreeNode* next = head->next;
+        for (std::size_t cls = 0; cls < kClasses; ++cls)
+            while (FreeNode* head = free_[cls]) {
+                free_[cls] = head->next;
+                LANEFIRE_UNPOISON(head, cls * kStep);
                 ::operator delete(head);
-                head = next;
             }
     }
 
