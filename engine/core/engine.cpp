@@ -13,17 +13,23 @@ bool IsBehaviour(const Component& c) {
     return c.Type().IsBehaviour();
 }
 
-// Maps handles of a copied tree's originals to their copies.
+bool HandleLess(HandleId a, HandleId b) {
+    return a.index != b.index ? a.index < b.index : a.generation < b.generation;
+}
+
+// Maps handles of a copied tree's originals to their copies; `map` is sorted by original
+// so a copied world of thousands of objects remaps in n log n.
 class CopyRemapper final : public RefVisitor {
 public:
     explicit CopyRemapper(const std::vector<std::pair<HandleId, HandleId>>& map)
         : map_(map) {}
     void Visit(HandleId& id) override {
-        for (const auto& [from, to] : map_)
-            if (from == id) {
-                id = to;
-                return;
-            }
+        const auto it = std::lower_bound(map_.begin(), map_.end(), id,
+                                         [](const std::pair<HandleId, HandleId>& e, HandleId key) {
+                                             return HandleLess(e.first, key);
+                                         });
+        if (it != map_.end() && it->first == id)
+            id = it->second;
     }
 
 private:
@@ -50,6 +56,7 @@ Engine::Engine(const Clock& clock, std::uint64_t seed)
     freeList_.reserve(64);
     freeBatch_.reserve(64);
     deadComponents_.reserve(64);
+    delayedDestroys_.reserve(64);
     for (StepList& list : steps_)
         list.items.reserve(1024);
 }
@@ -136,6 +143,7 @@ void Engine::KeepAcrossScenes(SceneObject& object) {
     if (root.scene_ == persistent_)
         return;
     Reparent(root, *persistent_->root_, persistent_->root_->transform_.children_.size());
+    RefreshActive(root); // a tree taken from an assets scene comes to life here
 }
 
 std::size_t Engine::ObjectCount() const {
@@ -218,6 +226,8 @@ SceneObject& Engine::BuildCopy(const SceneObject& source, SceneObject* parent) {
     copyMap_.clear();
     copyClones_.clear();
     SceneObject& copy = CopyTree(source, scene, holder, copyMap_, copyClones_);
+    std::sort(copyMap_.begin(), copyMap_.end(),
+              [](const auto& a, const auto& b) { return HandleLess(a.first, b.first); });
     CopyRemapper remap(copyMap_);
     for (Component* clone : copyClones_)
         for (const FieldInfo& field : clone->Type().Fields())
@@ -753,6 +763,8 @@ void Engine::ScheduleCall(Behaviour& b, MessageId method, float delay, float int
 }
 
 void Engine::CancelCalls(const Behaviour& b, MessageId method) {
+    if (calls_.empty())
+        return;
     for (PendingCall& call : calls_)
         if (call.active && call.behaviour == &b && (method.IsNull() || call.method == method))
             call.active = false;
