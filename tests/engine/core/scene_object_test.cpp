@@ -556,4 +556,13 @@ TEST_F(KeepAcrossScenesTest, KeptTreesSurviveReplaceScenesWhileTheRestIsDestroye
     ExpectNoErrors();
 }
 
+TEST_F(KeepAcrossScenesTest, AKeptTreeTakenFromAnAssetsSceneComesToLife) {
+    Scene& assets = engine.CreateScene("Templates", Scene::Kind::Assets);
+    SceneObject& panel = engine.CreateObject("ExitPanel", nullptr, &assets);
+    ASSERT_FALSE(panel.ActiveInHierarchy());
+    engine.KeepAcrossScenes(panel);
+    EXPECT_TRUE(panel.ActiveInHierarchy());
+    EXPECT_EQ(engine.Find("ExitPanel"), &panel);
+}
+
 } // namespace
