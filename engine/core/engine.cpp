@@ -611,57 +611,12 @@ void Engine::Shutdown() {
 // ---------------------------------------------------------------------------
 // Searches
 
-namespace {
-
-// Does `object` sit at the end of `segments` (already split "A/B/C"), each segment
-// matching one ancestor upwards? With `anchored` the first segment must be a root.
-bool MatchesPath(const SceneObject& object, const std::vector<std::string_view>& segments,
-                 bool anchored) {
-    const SceneObject* o = &object;
-    for (std::size_t i = segments.size(); i-- > 0;) {
-        if (!o || o->Name() != segments[i])
-            return false;
-        o = o->GetTransform().Parent();
-    }
-    return !anchored || o == nullptr;
-}
-
-std::vector<std::string_view> SplitPath(std::string_view path) {
-    std::vector<std::string_view> segments;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t slash = path.find('/', start);
-        const std::size_t end = slash == std::string_view::npos ? path.size() : slash;
-        segments.push_back(path.substr(start, end - start));
-        if (slash == std::string_view::npos)
-            break;
-        start = slash + 1;
-    }
-    return segments;
-}
-
-} // namespace
-
 SceneObject* Engine::Find(std::string_view nameOrPath) const {
-    if (nameOrPath.empty())
-        return nullptr;
-    SceneObject* found = nullptr;
-    if (nameOrPath.find('/') == std::string_view::npos) {
-        VisitObjects(false, [&](SceneObject& o) {
-            if (o.name_ == nameOrPath)
-                found = &o;
-            return found == nullptr;
-        });
-        return found;
-    }
-    const bool anchored = nameOrPath.front() == '/';
-    const auto segments = SplitPath(anchored ? nameOrPath.substr(1) : nameOrPath);
-    VisitObjects(false, [&](SceneObject& o) {
-        if (MatchesPath(o, segments, anchored))
-            found = &o;
-        return found == nullptr;
-    });
-    return found;
+    for (const auto& scene : scenes_)
+        if (scene->IsLive())
+            if (SceneObject* found = scene->Find(nameOrPath))
+                return found;
+    return nullptr;
 }
 
 SceneObject* Engine::FindWithTag(std::string_view tag) const {

@@ -2,6 +2,8 @@
 
 #include "engine/core/engine.hpp"
 
+#include <vector>
+
 namespace engine {
 
 Scene::Scene(Engine& engine, std::string_view name, Kind kind)
@@ -18,38 +20,57 @@ Scene::~Scene() {
         HandleTable::Revoke(root_->handle_);
 }
 
+namespace {
+
+// Does `object` sit at the end of `segments` ("A/B/C" split at the slashes), each
+// segment naming one ancestor upwards? With `anchored` the first must be a root.
+bool MatchesPath(const SceneObject& object, const std::vector<std::string_view>& segments,
+                 bool anchored) {
+    const SceneObject* o = &object;
+    for (std::size_t i = segments.size(); i-- > 0;) {
+        if (!o || o->Name() != segments[i])
+            return false;
+        o = o->GetTransform().Parent();
+    }
+    return !anchored || o == nullptr;
+}
+
+std::vector<std::string_view> SplitPath(std::string_view path) {
+    std::vector<std::string_view> segments;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = path.find('/', start);
+        segments.push_back(path.substr(
+            start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        if (slash == std::string_view::npos)
+            return segments;
+        start = slash + 1;
+    }
+}
+
+} // namespace
+
 SceneObject* Scene::Find(std::string_view path, bool includeInactive) const {
     if (path.empty())
         return nullptr;
     const bool anchored = path.front() == '/';
-    if (anchored)
-        path.remove_prefix(1);
-    const std::size_t slash = path.find('/');
-    const std::string_view first = path.substr(0, slash);
-    const std::string_view rest =
-        slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-    // Depth first over the scene: the first object named like the first segment whose
-    // descendants continue the path wins.
+    const auto segments = SplitPath(anchored ? path.substr(1) : path);
+    // The first object in hierarchy order that ends the path.
     SceneObject* found = nullptr;
-    auto visit = [&](auto&& self, SceneObject& o, bool atRoot) -> bool {
+    auto visit = [&](auto&& self, SceneObject& o) -> bool {
         if (!includeInactive && !o.ActiveInHierarchy())
             return true;
-        if ((!anchored || atRoot) && o.Name() == first) {
-            SceneObject* candidate = rest.empty() ? &o : o.GetTransform().Find(rest);
-            if (candidate && (includeInactive || candidate->ActiveInHierarchy())) {
-                found = candidate;
-                return false;
-            }
+        if (MatchesPath(o, segments, anchored)) {
+            found = &o;
+            return false;
         }
-        if (anchored)
-            return true;
         for (std::size_t i = 0; i < o.GetTransform().ChildCount(); ++i)
-            if (!self(self, o.GetTransform().Child(i), false))
+            if (!self(self, o.GetTransform().Child(i)))
                 return false;
         return true;
     };
     for (std::size_t i = 0; i < RootCount(); ++i)
-        if (!visit(visit, RootAt(i), true))
+        if (!visit(visit, RootAt(i)))
             break;
     return found;
 }

@@ -28,8 +28,8 @@ public:
 
     std::size_t RootCount() const { return root_->GetTransform().ChildCount(); }
     SceneObject& RootAt(std::size_t index) const { return root_->GetTransform().Child(index); }
-    /// The object at `path` in this scene: "A/B" anywhere, "/A/B" from a root; active
-    /// objects only unless `includeInactive`.
+    /// The first object in hierarchy order at `path` in this scene: a name, "A/B"
+    /// anywhere, "/A/B" from a root; active objects only unless `includeInactive`.
     SceneObject* Find(std::string_view path, bool includeInactive = false) const;
 
     ~Scene();
