@@ -579,6 +579,29 @@ void Engine::RemoveSystem(EngineSystem& system) {
 }
 
 // ---------------------------------------------------------------------------
+// Services
+
+void Engine::SetServiceSlot(TypeKey key, void* service) {
+    for (auto it = services_.begin(); it != services_.end(); ++it)
+        if (it->first == key) {
+            if (service)
+                it->second = service;
+            else
+                services_.erase(it);
+            return;
+        }
+    if (service)
+        services_.emplace_back(key, service);
+}
+
+void* Engine::GetServiceSlot(TypeKey key) const {
+    for (const auto& [k, service] : services_)
+        if (k == key)
+            return service;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
 // Application events
 
 void Engine::NotifyAppPause(bool paused) {
@@ -586,6 +609,8 @@ void Engine::NotifyAppPause(bool paused) {
         return;
     appPaused_ = paused;
     RunStep(3, [paused](Behaviour& b) { b.OnAppPause(paused); });
+    for (EngineSystem* system : systems_)
+        system->AppPause(paused);
 }
 
 void Engine::NotifyAppFocus(bool focused) {
@@ -598,6 +623,8 @@ void Engine::Shutdown() {
     shutDown_ = true;
     NotifyAppPause(true);
     RunStep(5, [](Behaviour& b) { b.OnAppQuit(); });
+    for (EngineSystem* system : systems_)
+        system->AppQuit();
     for (std::size_t i = scenes_.size(); i-- > 0;)
         if (scenes_[i].get() != persistent_)
             UnloadScene(*scenes_[i]);

@@ -9,6 +9,7 @@
 #include "engine/core/scene.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/core/time.hpp"
+#include "engine/core/type_key.hpp"
 
 #include <array>
 #include <memory>
@@ -31,6 +32,11 @@ public:
     virtual void Render() {}
     /// A scene is about to be torn down (its objects are still there).
     virtual void SceneUnloading(Scene&) {}
+    /// The application goes to the background (true) or returns (false); runs after the
+    /// behaviours' OnAppPause, so a store saves what they wrote.
+    virtual void AppPause(bool /*paused*/) {}
+    /// The game is ending; runs after the behaviours' OnAppQuit, before teardown.
+    virtual void AppQuit() {}
 };
 
 /// The engine. One per process in the game; tests make as many as they like, one at a
@@ -63,6 +69,19 @@ public:
     LayerTable& Layers() { return layers_; }
     const LayerTable& Layers() const { return layers_; }
     RoutineScheduler& Routines() { return routines_; }
+
+    // --- services ---
+    /// Registers the engine-wide instance of a module (the preference store, resources,
+    /// the scene manager). The engine does not own it; null removes it.
+    template <class T>
+    void SetService(T* service) {
+        SetServiceSlot(TypeKeyOf<T>(), service);
+    }
+    /// The instance registered for `T`, or null.
+    template <class T>
+    T* GetService() const {
+        return static_cast<T*>(GetServiceSlot(TypeKeyOf<T>()));
+    }
 
     // --- scenes ---
     /// The scene new objects go to.
@@ -201,6 +220,9 @@ private:
         return true;
     }
 
+    void SetServiceSlot(TypeKey key, void* service);
+    void* GetServiceSlot(TypeKey key) const;
+
     // life cycle
     void RefreshActive(SceneObject& object);
     static void UpdateActiveFlags(SceneObject& object, bool parentActive);
@@ -246,6 +268,7 @@ private:
     Scene* persistent_ = nullptr;
     Scene* active_ = nullptr;
     std::vector<EngineSystem*> systems_;
+    std::vector<std::pair<TypeKey, void*>> services_;
     std::array<StepList, kStepListCount> steps_;
     std::vector<HandleId> startQueue_;
     std::vector<HandleId> startBatch_;

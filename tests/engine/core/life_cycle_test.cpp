@@ -328,6 +328,31 @@ TEST_F(LifeCycleTest, EndingTheGameDeliversPauseThenQuitThenTearsDown) {
     EXPECT_THAT(seen, ElementsAre("blur", "focus", "pause", "quit", "disable"));
 }
 
+// A store that saves on pause must see what behaviours wrote in their own pause hooks.
+class AppSystemProbe : public engine::EngineSystem {
+public:
+    std::vector<std::string>* out = nullptr;
+    void AppPause(bool paused) override {
+        out->push_back(paused ? "system pause" : "system resume");
+    }
+    void AppQuit() override { out->push_back("system quit"); }
+};
+
+TEST_F(LifeCycleTest, SystemsHearAppEventsAfterBehaviours) {
+    std::vector<std::string> seen;
+    AppSystemProbe probe;
+    probe.out = &seen;
+    engine.AddSystem(probe);
+    Make("A").AddComponent<AppListener>().out = &seen;
+    Step();
+    engine.NotifyAppPause(true);
+    engine.NotifyAppPause(false);
+    engine.Shutdown();
+    engine.RemoveSystem(probe);
+    EXPECT_THAT(seen, ElementsAre("pause", "system pause", "resume", "system resume", "pause",
+                                  "system pause", "quit", "system quit", "disable"));
+}
+
 TEST_F(LifeCycleTest, ShutdownWhilePausedDoesNotPauseTwice) {
     std::vector<std::string> seen;
     Make("A").AddComponent<AppListener>().out = &seen;
@@ -347,6 +372,26 @@ TEST_F(LifeCycleTest, AppEventsSkipInactiveObjects) {
     seen.clear();
     engine.NotifyAppPause(true);
     EXPECT_THAT(seen, IsEmpty());
+}
+
+// Services: one instance per type, replaced or removed by setting it again.
+struct StoreService {
+    int id = 0;
+};
+struct OtherService {};
+
+TEST_F(LifeCycleTest, ServicesAreFoundByTypeAndCanBeReplacedOrRemoved) {
+    StoreService first{1}, second{2};
+    OtherService other;
+    EXPECT_EQ(engine.GetService<StoreService>(), nullptr);
+    engine.SetService(&first);
+    engine.SetService(&other);
+    EXPECT_EQ(engine.GetService<StoreService>(), &first);
+    engine.SetService(&second);
+    EXPECT_EQ(engine.GetService<StoreService>()->id, 2);
+    engine.SetService<StoreService>(nullptr);
+    EXPECT_EQ(engine.GetService<StoreService>(), nullptr);
+    EXPECT_EQ(engine.GetService<OtherService>(), &other);
 }
 
 } // namespace
