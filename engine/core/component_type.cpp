@@ -17,7 +17,7 @@ std::map<std::string, const ComponentType*, std::less<>>& Registry() {
 
 } // namespace
 
-const FieldInfo* ComponentType::FindField(std::string_view name) const {
+const FieldInfo* DataType::FindField(std::string_view name) const {
     for (const FieldInfo& f : fields_)
         if (f.name == name)
             return &f;
@@ -32,11 +32,16 @@ const ComponentType* ComponentRegistry::Find(std::string_view name) {
 
 namespace detail {
 
-std::string ShortTypeName(const char* mangled) {
+std::string FullTypeName(const char* mangled) {
     int status = 0;
     char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     std::string name = status == 0 && demangled ? demangled : mangled;
     std::free(demangled);
+    return name;
+}
+
+std::string ShortTypeName(const char* mangled) {
+    std::string name = FullTypeName(mangled);
     // "game::GamePlay" -> "GamePlay"; template arguments keep their namespaces.
     const std::size_t angle = name.find('<');
     const std::size_t colon = name.rfind("::", angle);
@@ -47,9 +52,11 @@ std::string ShortTypeName(const char* mangled) {
 
 void RegisterTypeName(const ComponentType& type) {
     auto [it, inserted] = Registry().emplace(std::string(type.Name()), &type);
+    // The first class keeps the name: files written for it go on loading the same way.
     if (!inserted && it->second != &type)
-        log::Error("component name \"{}\" is registered twice; scene files get the first",
-                   type.Name());
+        log::Error("component name \"{}\" is taken by {}; {} is not found by that name "
+                   "(rename one with TypeBuilder::Name)",
+                   type.Name(), it->second->ClassName(), type.ClassName());
 }
 
 } // namespace detail

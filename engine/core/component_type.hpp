@@ -1,13 +1,15 @@
 #pragma once
-// Run-time description of a component class: its name, how to make one, the fields a
-// copy (and a scene file) carries, the references among them, and the messages and
-// named methods it answers. Built once per class, on first use.
+// Run-time description of a data class: its name, the fields a copy and a data file
+// carry (with how to copy, read, write them and the references among them) and, for a
+// component class, how to make one and the messages and named methods it answers.
+// Built once per class, on first use, from the class's `static void Describe(TypeBuilder&)`.
 
 #include "engine/core/handle.hpp"
 #include "engine/core/message.hpp"
 #include "engine/core/type_key.hpp"
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +22,19 @@ namespace engine {
 
 class Component;
 class Behaviour;
+class DataIn;
+class DataOut;
+class DataType;
+class ComponentType;
+template <class T>
+const ComponentType& ComponentTypeOf();
+template <class T>
+const DataType& DataTypeOf();
+
+/// How a C++ type is read from and written to data files; specialised in
+/// engine/scene/value_codec.hpp. `kSupported` is false for types no file can hold.
+template <class V, class Enable = void>
+struct DataCodec;
 
 /// Visits the handles held by a field so a copy can point them at the copied objects.
 class RefVisitor {
@@ -29,18 +44,38 @@ public:
 };
 
 /// How a record type (a struct held in a component field) exposes the handles inside it:
-/// give it a member `void VisitRefs(RefVisitor&)`.
+/// give it a member `void VisitRefs(RefVisitor&)`, or describe its fields (Describe) and
+/// the registered ones are visited.
 template <class V>
 concept HasVisitRefs = requires(V& v, RefVisitor& r) {
     v.VisitRefs(r);
 };
 
+class TypeBuilder;
+struct FieldInfo;
+
+/// A class that lists its fields with `static void Describe(TypeBuilder&)`.
+template <class T>
+concept DescribedData = requires(TypeBuilder& b) {
+    T::Describe(b);
+};
+
+namespace detail {
+// Visits the handles of a described record through its field table.
+template <class V>
+void VisitRecordRefs(V& v, RefVisitor& r);
+} // namespace detail
+
+// A record without VisitRefs but with a Describe is visited through its registered fields.
 template <class V>
 struct RefTraits {
-    static constexpr bool kHasRefs = HasVisitRefs<V>;
+    static constexpr bool kHasRefs =
+        HasVisitRefs<V> || (DescribedData<V> && !std::is_base_of_v<Component, V>);
     static void Visit(V& v, RefVisitor& r) {
         if constexpr (HasVisitRefs<V>)
             v.VisitRefs(r);
+        else if constexpr (kHasRefs)
+            detail::VisitRecordRefs(v, r);
     }
 };
 template <class T>
@@ -65,16 +100,25 @@ struct RefTraits<std::array<E, N>> {
     }
 };
 
-/// One registered field of a component class.
+/// One registered field of a data class.
+///
+/// Every function takes the object as `void*`: for a component class that is the
+/// object's `Component*` (as the engine holds it), for a record or an asset it is a
+/// pointer to the described class itself (see DataTypeOf).
 struct FieldInfo {
     std::string name;
     TypeKey type = nullptr;
-    /// The field inside a component of the owning class.
-    void* (*address)(Component&) = nullptr;
+    /// The field inside an object of the owning class.
+    void* (*address)(void* object) = nullptr;
     /// Assigns the field of `dst` from the field of `src` (same class).
-    void (*copy)(Component& dst, const Component& src) = nullptr;
+    void (*copy)(void* dst, const void* src) = nullptr;
     /// Visits the handles the field holds; null when it can hold none.
-    void (*visitRefs)(Component&, RefVisitor&) = nullptr;
+    void (*visitRefs)(void* object, RefVisitor&) = nullptr;
+    /// Sets the field from a data value; on a bad value it logs one error line and leaves
+    /// the field as it was (false). Null when no file can hold the field's type.
+    bool (*read)(void* object, const DataIn& value) = nullptr;
+    /// Writes the field as a data value; null when `read` is.
+    void (*write)(const void* object, DataOut& out) = nullptr;
 };
 
 /// One message (or named method) a component class answers.
@@ -97,17 +141,48 @@ enum StepBit : std::uint32_t {
 };
 inline constexpr int kStepListCount = 6;
 
-/// The description of one component class.
-class ComponentType {
+/// The description of a class whose fields data files set: a record (a struct held in a
+/// field), a configuration object or material, or (as ComponentType) a component.
+class DataType {
 public:
+    /// The name data files use: the class name without namespace unless the class renames
+    /// itself with TypeBuilder::Name.
     std::string_view Name() const { return name_; }
+    /// The full C++ name, namespaces included (for error lines).
+    std::string_view ClassName() const { return className_; }
     TypeKey Key() const { return key_; }
+    const std::vector<FieldInfo>& Fields() const { return fields_; }
+    const FieldInfo* FindField(std::string_view name) const;
+    /// True for ComponentType (objects are then handled through their Component base).
+    bool IsComponent() const { return isComponent_; }
+
+protected:
+    DataType() = default;
+    ~DataType() = default;
+
+private:
+    friend class TypeBuilder;
+    template <class T>
+    friend const DataType& DataTypeOf();
+    template <class T>
+    friend const ComponentType& ComponentTypeOf();
+
+    std::string name_;
+    std::string className_;
+    TypeKey key_ = nullptr;
+    std::vector<FieldInfo> fields_;
+    bool isComponent_ = false;
+};
+
+/// The description of one component class.
+class ComponentType : public DataType {
+public:
+    ComponentType() = default;
+    ~ComponentType() = default;
     /// A new, default-constructed component of this class.
     std::unique_ptr<Component> Create() const;
     /// False for abstract classes and classes without a default constructor.
     bool CanCreate() const { return create_ != nullptr; }
-    const std::vector<FieldInfo>& Fields() const { return fields_; }
-    const FieldInfo* FindField(std::string_view name) const;
     /// The handler for `id`, or null.
     const MessageHandler* FindHandler(MessageId id) const {
         for (const MessageHandler& h : handlers_)
@@ -125,10 +200,7 @@ private:
     template <class T>
     friend const ComponentType& ComponentTypeOf();
 
-    std::string name_;
-    TypeKey key_ = nullptr;
     Component* (*create_)() = nullptr;
-    std::vector<FieldInfo> fields_;
     std::vector<MessageHandler> handlers_;
     std::uint32_t stepMask_ = 0;
     bool isBehaviour_ = false;
@@ -155,20 +227,44 @@ struct MethodTraits<void (C::*)(A)> {
     using Arg = std::remove_cvref_t<A>;
 };
 
+// The object a field function gets: a component through its Component base (which is
+// what the engine holds, and exact under any inheritance), anything else as itself.
+template <class C>
+C& ObjectAs(void* object) {
+    if constexpr (std::is_base_of_v<Component, C>)
+        return static_cast<C&>(*static_cast<Component*>(object));
+    else
+        return *static_cast<C*>(object);
+}
+template <class C>
+const C& ObjectAs(const void* object) {
+    return ObjectAs<C>(const_cast<void*>(object));
+}
+
 template <auto Member>
-void* FieldAddress(Component& c) {
+void* FieldAddress(void* object) {
     using C = typename MemberTraits<decltype(Member)>::Class;
-    return &(static_cast<C&>(c).*Member);
+    return &(ObjectAs<C>(object).*Member);
 }
 template <auto Member>
-void FieldCopy(Component& dst, const Component& src) {
+void FieldCopy(void* dst, const void* src) {
     using C = typename MemberTraits<decltype(Member)>::Class;
-    static_cast<C&>(dst).*Member = static_cast<const C&>(src).*Member;
+    ObjectAs<C>(dst).*Member = ObjectAs<C>(src).*Member;
 }
 template <auto Member>
-void FieldVisitRefs(Component& c, RefVisitor& r) {
+void FieldVisitRefs(void* object, RefVisitor& r) {
     using M = MemberTraits<decltype(Member)>;
-    RefTraits<typename M::Value>::Visit(static_cast<typename M::Class&>(c).*Member, r);
+    RefTraits<typename M::Value>::Visit(ObjectAs<typename M::Class>(object).*Member, r);
+}
+template <auto Member>
+bool FieldRead(void* object, const DataIn& value) {
+    using M = MemberTraits<decltype(Member)>;
+    return DataCodec<typename M::Value>::Read(ObjectAs<typename M::Class>(object).*Member, value);
+}
+template <auto Member>
+void FieldWrite(const void* object, DataOut& out) {
+    using M = MemberTraits<decltype(Member)>;
+    DataCodec<typename M::Value>::Write(ObjectAs<typename M::Class>(object).*Member, out);
 }
 template <auto Method>
 void InvokeHandler(Component& c, const MessageArg& a) {
@@ -181,34 +277,49 @@ void InvokeHandler(Component& c, const MessageArg& a) {
     }
 }
 std::string ShortTypeName(const char* mangled);
+std::string FullTypeName(const char* mangled);
 void RegisterTypeName(const ComponentType& type);
 } // namespace detail
 
-/// Fills a ComponentType from a class's `static void Describe(TypeBuilder&)`. A derived
+/// Fills a DataType from a class's `static void Describe(TypeBuilder&)`. A derived
 /// class calls its base's Describe first, then adds or overrides entries.
+///
+/// Records (classes that are not components) reach their fields through a pointer to
+/// the described class, so a record extending another record keeps it as its first
+/// base (plain single inheritance).
 class TypeBuilder {
 public:
-    explicit TypeBuilder(ComponentType& type)
-        : type_(type) {}
+    explicit TypeBuilder(DataType& type, ComponentType* component = nullptr)
+        : type_(type)
+        , component_(component) {}
 
-    /// The name scene files use (defaults to the class name without namespace).
+    /// The name data files use (defaults to the class name without namespace). Component
+    /// names are unique: a second class asking for a name already taken logs one error
+    /// naming both classes, and the first keeps the name.
     TypeBuilder& Name(std::string_view name) {
         type_.name_ = std::string(name);
         return *this;
     }
 
     /// Registers a field: copied with the object and settable from data. Handles inside it
-    /// (Ref, vectors and arrays of Ref, records with VisitRefs) are remapped on copy.
+    /// (Ref, vectors and arrays of Ref, described records, records with VisitRefs) are
+    /// remapped on copy.
+    /// Fields of a type no file can hold (see DataCodec) are copied but not read.
     template <auto Member>
     TypeBuilder& Field(std::string_view name) {
         using M = detail::MemberTraits<decltype(Member)>;
+        using V = typename M::Value;
         FieldInfo f;
         f.name = std::string(name);
-        f.type = TypeKeyOf<typename M::Value>();
+        f.type = TypeKeyOf<V>();
         f.address = &detail::FieldAddress<Member>;
         f.copy = &detail::FieldCopy<Member>;
-        if constexpr (RefTraits<typename M::Value>::kHasRefs)
+        if constexpr (RefTraits<V>::kHasRefs)
             f.visitRefs = &detail::FieldVisitRefs<Member>;
+        if constexpr (DataCodec<V>::kSupported) {
+            f.read = &detail::FieldRead<Member>;
+            f.write = &detail::FieldWrite<Member>;
+        }
         for (FieldInfo& existing : type_.fields_)
             if (existing.name == f.name) {
                 existing = std::move(f);
@@ -220,9 +331,15 @@ public:
 
     /// Registers a message handler or named method: `void M()` or `void M(A)`. A handler
     /// without argument also answers a message sent with one (the argument is ignored).
+    /// Components only: records answer no messages.
     template <auto Method>
     TypeBuilder& Message(std::string_view name) {
         using T = detail::MethodTraits<decltype(Method)>;
+        static_assert(std::is_base_of_v<Component, typename T::Class>,
+                      "only component classes answer messages");
+        assert(component_ && "a record's Describe cannot register messages");
+        if (!component_)
+            return *this;
         MessageHandler h;
         h.id = MessageId(name);
         if constexpr (!std::is_void_v<typename T::Arg>) {
@@ -230,23 +347,22 @@ public:
             h.argTypeName = MessageTypeName<typename T::Arg>();
         }
         h.invoke = &detail::InvokeHandler<Method>;
-        for (MessageHandler& existing : type_.handlers_)
+        for (MessageHandler& existing : component_->handlers_)
             if (existing.id == h.id) {
                 existing = h;
                 return *this;
             }
-        type_.handlers_.push_back(h);
+        component_->handlers_.push_back(h);
         return *this;
     }
 
 private:
-    ComponentType& type_;
+    DataType& type_;
+    ComponentType* component_;
 };
 
 template <class T>
-concept DescribedComponent = requires(TypeBuilder& b) {
-    T::Describe(b);
-};
+concept DescribedComponent = DescribedData<T>;
 
 namespace detail {
 /// The StepBit flags of the hooks `T` (or a base between it and Behaviour) overrides.
@@ -260,13 +376,15 @@ const ComponentType& ComponentTypeOf() {
     static const ComponentType type = [] {
         ComponentType t;
         t.name_ = detail::ShortTypeName(typeid(T).name());
+        t.className_ = detail::FullTypeName(typeid(T).name());
         t.key_ = TypeKeyOf<T>();
+        t.isComponent_ = true;
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
             t.create_ = []() -> Component* { return new T(); };
         t.stepMask_ = detail::StepMaskOf<T>();
         t.isBehaviour_ = std::is_base_of_v<Behaviour, T>;
         if constexpr (DescribedComponent<T>) {
-            TypeBuilder b(t);
+            TypeBuilder b(t, &t);
             T::Describe(b);
         }
         return t;
@@ -276,7 +394,48 @@ const ComponentType& ComponentTypeOf() {
     return type;
 }
 
+namespace detail {
+// A record's description; DataType's constructor is protected so only this and
+// ComponentType make them.
+struct RecordType final : DataType {};
+} // namespace detail
+
+/// The description of `T`: for a component class its ComponentType; for any other class
+/// with `static void Describe(TypeBuilder&)` (a record, a configuration object, a
+/// material) a DataType of its fields, built on first use. Records are not registered by
+/// name: files name them only through the field that holds them.
+template <class T>
+const DataType& DataTypeOf() {
+    if constexpr (std::is_base_of_v<Component, T>) {
+        return ComponentTypeOf<T>();
+    } else {
+        static_assert(DescribedData<T>, "DataTypeOf needs a static void Describe(TypeBuilder&)");
+        static const detail::RecordType type = [] {
+            detail::RecordType t;
+            t.name_ = detail::ShortTypeName(typeid(T).name());
+            t.className_ = detail::FullTypeName(typeid(T).name());
+            t.key_ = TypeKeyOf<T>();
+            TypeBuilder b(t);
+            T::Describe(b);
+            return t;
+        }();
+        return type;
+    }
+}
+
+template <class V>
+void detail::VisitRecordRefs(V& v, RefVisitor& r) {
+    for (const FieldInfo& f : DataTypeOf<V>().Fields())
+        if (f.visitRefs)
+            f.visitRefs(&v, r);
+}
+
 /// Registered component classes by name (scene files create components through it).
+///
+/// The key is the class's short name (or the one it gives itself with TypeBuilder::Name);
+/// a class registers on its first use or through Register. Names clash when two classes
+/// in different namespaces share one: the second logs one error naming both classes and
+/// is not found by name (the first keeps it); rename one with TypeBuilder::Name.
 class ComponentRegistry {
 public:
     /// The class registered under `name`, or null.
@@ -289,3 +448,6 @@ public:
 };
 
 } // namespace engine
+
+// The codecs choose, from a field's C++ type, how files hold it.
+#include "engine/scene/value_codec.hpp"

@@ -80,6 +80,20 @@ Engine* Engine::Current() {
     return g_current;
 }
 
+template <class F>
+void Engine::ForEachSystem(F&& call) {
+    // By index over the list as it stands: a hook may add or remove systems (a scene
+    // swap can create a component that registers one). An added system joins at the next
+    // phase; a removed one leaves a hole, skipped here and closed once no pass runs.
+    const std::size_t count = systems_.size();
+    ++systemPasses_;
+    for (std::size_t i = 0; i < count; ++i)
+        if (EngineSystem* system = systems_[i])
+            call(*system);
+    if (--systemPasses_ == 0)
+        systems_.erase(std::remove(systems_.begin(), systems_.end(), nullptr), systems_.end());
+}
+
 Scene& Engine::CreateScene(std::string_view name, Scene::Kind kind) {
     scenes_.push_back(std::unique_ptr<Scene>(new Scene(*this, name, kind)));
     Scene& scene = *scenes_.back();
@@ -100,8 +114,7 @@ void Engine::UnloadScene(Scene& scene) {
         log::Error("UnloadScene: the persistent scene cannot be unloaded");
         return;
     }
-    for (EngineSystem* system : systems_)
-        system->SceneUnloading(scene);
+    ForEachSystem([&](EngineSystem& system) { system.SceneUnloading(scene); });
     // Every OnDisable of the scene runs before any OnDestroy.
     scene.root_->activeSelf_ = false;
     RefreshActive(*scene.root_);
@@ -144,6 +157,20 @@ void Engine::KeepAcrossScenes(SceneObject& object) {
         return;
     Reparent(root, *persistent_->root_, persistent_->root_->transform_.children_.size());
     RefreshActive(root); // a tree taken from an assets scene comes to life here
+}
+
+void Engine::MoveRoots(Scene& from, Scene& to) {
+    if (&from == &to)
+        return;
+    const std::vector<SceneObject*> moved = from.root_->transform_.children_;
+    for (SceneObject* root : moved)
+        Reparent(*root, *to.root_, to.root_->transform_.children_.size());
+    // Flags for every tree first, so each one's hooks see the others active already.
+    for (SceneObject* root : moved)
+        UpdateActiveFlags(*root, to.root_->activeInHierarchy_);
+    for (SceneObject* root : moved)
+        if (!root->destroyed_)
+            DeliverActivation(*root);
 }
 
 std::size_t Engine::ObjectCount() const {
@@ -197,7 +224,7 @@ SceneObject& Engine::CopyTree(const SceneObject& source, Scene& scene, SceneObje
             continue;
         }
         for (const FieldInfo& field : type.Fields())
-            field.copy(*clone, *component);
+            field.copy(static_cast<Component*>(clone.get()), component.get());
         clone->enabled_ = component->enabled_;
         clone->owner_ = &copy;
         clone->engine_ = this;
@@ -232,7 +259,7 @@ SceneObject& Engine::BuildCopy(const SceneObject& source, SceneObject* parent) {
     for (Component* clone : copyClones_)
         for (const FieldInfo& field : clone->Type().Fields())
             if (field.visitRefs)
-                field.visitRefs(*clone, remap);
+                field.visitRefs(clone, remap);
     SceneObject& newParent = parent ? *parent : *scene.root_;
     Reparent(copy, newParent, newParent.transform_.children_.size());
     return copy;
@@ -554,8 +581,7 @@ void Engine::RunFrame() {
         FlushStarts();
         time_.SetInPhysicsStep(true);
         RunStep(0, [](Behaviour& b) { b.OnPhysicsStep(); });
-        for (EngineSystem* system : systems_)
-            system->FixedStep(time_.FixedStep());
+        ForEachSystem([&](EngineSystem& system) { system.FixedStep(time_.FixedStep()); });
         time_.SetInPhysicsStep(false);
     }
     FlushStarts();
@@ -563,9 +589,9 @@ void Engine::RunFrame() {
     RunDueCalls();
     routines_.ResumeWaiting();
     RunStep(2, [](Behaviour& b) { b.OnAfterFrame(); });
-    for (EngineSystem* system : systems_)
-        system->Render();
+    ForEachSystem([&](EngineSystem& system) { system.Render(); });
     routines_.ResumeEndOfFrame();
+    ForEachSystem([](EngineSystem& system) { system.EndFrame(); });
     FreeDestroyed();
 }
 
@@ -575,7 +601,13 @@ void Engine::AddSystem(EngineSystem& system) {
 }
 
 void Engine::RemoveSystem(EngineSystem& system) {
-    systems_.erase(std::remove(systems_.begin(), systems_.end(), &system), systems_.end());
+    const auto it = std::find(systems_.begin(), systems_.end(), &system);
+    if (it == systems_.end())
+        return;
+    if (systemPasses_ > 0)
+        *it = nullptr;
+    else
+        systems_.erase(it);
 }
 
 // ---------------------------------------------------------------------------
@@ -609,8 +641,7 @@ void Engine::NotifyAppPause(bool paused) {
         return;
     appPaused_ = paused;
     RunStep(3, [paused](Behaviour& b) { b.OnAppPause(paused); });
-    for (EngineSystem* system : systems_)
-        system->AppPause(paused);
+    ForEachSystem([&](EngineSystem& system) { system.AppPause(paused); });
 }
 
 void Engine::NotifyAppFocus(bool focused) {
@@ -623,8 +654,7 @@ void Engine::Shutdown() {
     shutDown_ = true;
     NotifyAppPause(true);
     RunStep(5, [](Behaviour& b) { b.OnAppQuit(); });
-    for (EngineSystem* system : systems_)
-        system->AppQuit();
+    ForEachSystem([&](EngineSystem& system) { system.AppQuit(); });
     for (std::size_t i = scenes_.size(); i-- > 0;)
         if (scenes_[i].get() != persistent_)
             UnloadScene(*scenes_[i]);

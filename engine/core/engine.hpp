@@ -30,6 +30,9 @@ public:
     virtual void FixedStep(float /*stepSeconds*/) {}
     /// Once per frame, after OnAfterFrame.
     virtual void Render() {}
+    /// Once per frame, after the end-of-frame routines and before delayed destruction:
+    /// where scene swaps happen, so the frame that asked for one finishes on the old scene.
+    virtual void EndFrame() {}
     /// A scene is about to be torn down (its objects are still there).
     virtual void SceneUnloading(Scene&) {}
     /// The application goes to the background (true) or returns (false); runs after the
@@ -45,7 +48,8 @@ public:
 /// A frame (RunFrame): fixed steps as scaled time allows (each: pending starts, every
 /// OnPhysicsStep, the systems' FixedStep), pending starts, every OnFrame, delayed calls
 /// and routines waiting on time, every OnAfterFrame, the systems' Render, end-of-frame
-/// routines, then delayed destruction and the freeing of destroyed objects.
+/// routines, the systems' EndFrame, then delayed destruction and the freeing of destroyed
+/// objects.
 class Engine {
 public:
     static constexpr std::uint64_t kDefaultSeed = 0x4c414e4546495245ull;
@@ -99,6 +103,11 @@ public:
     Scene& ReplaceScenes(std::string_view name);
     /// Moves the root of `object`'s tree into the persistent scene.
     void KeepAcrossScenes(SceneObject& object);
+    /// Moves every root of `from`, in order, to the end of `to`'s roots and brings them to
+    /// life together when `to` is live: the active flags of every moved tree first, then
+    /// creation and OnEnable depth first, tree by tree (a scene file built out of sight
+    /// comes to life this way).
+    void MoveRoots(Scene& from, Scene& to);
     std::size_t SceneCount() const { return scenes_.size(); }
     Scene& SceneAt(std::size_t index) const { return *scenes_[index]; }
 
@@ -220,6 +229,8 @@ private:
         return true;
     }
 
+    template <class F>
+    void ForEachSystem(F&& call);
     void SetServiceSlot(TypeKey key, void* service);
     void* GetServiceSlot(TypeKey key) const;
 
@@ -268,6 +279,7 @@ private:
     Scene* persistent_ = nullptr;
     Scene* active_ = nullptr;
     std::vector<EngineSystem*> systems_;
+    int systemPasses_ = 0;
     std::vector<std::pair<TypeKey, void*>> services_;
     std::array<StepList, kStepListCount> steps_;
     std::vector<HandleId> startQueue_;

@@ -11,6 +11,8 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/prefs/preference_store.hpp"
+#include "engine/prefs/preference_system.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,8 @@
 
 namespace lanefire::test {
 
-/// A fresh engine per test on a ManualClock; every log line is captured.
+/// A fresh engine per test on a ManualClock, with an in-memory preference store as its
+/// PreferenceStore service; every log line is captured.
 class EngineTest : public ::testing::Test {
 protected:
     static constexpr double kFrame = 1.0 / 60.0;
@@ -26,6 +29,11 @@ protected:
     engine::LogCapture log;
     engine::ManualClock clock;
     engine::Engine engine{clock};
+    engine::PreferenceStore prefs = engine::PreferenceStore::InMemory();
+    engine::PreferenceSystem prefsSystem{prefs};
+
+    EngineTest() { prefsSystem.Attach(engine); }
+    ~EngineTest() override { prefsSystem.Detach(engine); }
 
     engine::Scene& ActiveScene() { return engine.ActiveScene(); }
 

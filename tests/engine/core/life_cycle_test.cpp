@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -392,6 +394,44 @@ TEST_F(LifeCycleTest, ServicesAreFoundByTypeAndCanBeReplacedOrRemoved) {
     engine.SetService<StoreService>(nullptr);
     EXPECT_EQ(engine.GetService<StoreService>(), nullptr);
     EXPECT_EQ(engine.GetService<OtherService>(), &other);
+}
+
+// A system's hook may add or remove systems, itself included, during the pass.
+class SystemJuggler : public engine::EngineSystem {
+public:
+    engine::Engine* engine = nullptr;
+    std::vector<std::string>* out = nullptr;
+    std::string name;
+    SystemJuggler* removes = nullptr;
+    SystemJuggler* adds = nullptr;
+    void Render() override {
+        out->push_back(name);
+        if (removes)
+            engine->RemoveSystem(*std::exchange(removes, nullptr));
+        if (adds)
+            engine->AddSystem(*std::exchange(adds, nullptr));
+    }
+};
+
+TEST_F(LifeCycleTest, SystemsAddedOrRemovedDuringAPassTakeEffectSafely) {
+    std::vector<std::string> seen;
+    SystemJuggler a, b, c, late;
+    for (auto [s, n] : {std::pair{&a, "a"}, {&b, "b"}, {&c, "c"}, {&late, "late"}}) {
+        s->engine = &engine;
+        s->out = &seen;
+        s->name = n;
+    }
+    a.removes = &b; // b is skipped in this very pass
+    c.adds = &late; // late joins from the next frame
+    engine.AddSystem(a);
+    engine.AddSystem(b);
+    engine.AddSystem(c);
+    Step();
+    Step();
+    EXPECT_THAT(seen, ElementsAre("a", "c", "a", "c", "late"));
+    engine.RemoveSystem(a);
+    engine.RemoveSystem(c);
+    engine.RemoveSystem(late);
 }
 
 } // namespace

@@ -1,0 +1,52 @@
+#pragma once
+// The engine's modules wired to one engine for a run of the game: the preference store,
+// the resource cache, the template library and the scene manager. Each registers itself
+// as the engine's service (and system where it has per-frame work) and leaves again when
+// the host goes, so the host must be made after the engine and go before it.
+
+#include "engine/core/engine.hpp"
+#include "engine/prefs/preference_store.hpp"
+#include "engine/prefs/preference_system.hpp"
+#include "engine/scene/resources.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "engine/scene/template_library.hpp"
+
+#include <filesystem>
+#include <string_view>
+
+namespace app {
+
+/// Where a run finds its data.
+struct HostFolders {
+    /// The assets folder (already found: engine::FindAssetsFolder).
+    std::filesystem::path assets;
+    /// The data folder of settings and saves (engine::ResolveDataFolder).
+    std::filesystem::path data;
+};
+
+/// Owns the modules of one run, attached to `engine` while it lives.
+class GameHost {
+public:
+    GameHost(engine::Engine& engine, const HostFolders& folders);
+    ~GameHost();
+    GameHost(const GameHost&) = delete;
+    GameHost& operator=(const GameHost&) = delete;
+
+    /// Loads the first scene at once (before the first frame). False, with an error line,
+    /// when the name is not on the scene list or its file cannot be read.
+    bool StartScene(std::string_view name);
+
+    engine::PreferenceStore& Prefs() { return prefs_; }
+    engine::Resources& GetResources() { return resources_; }
+    engine::SceneManager& Scenes() { return scenes_; }
+
+private:
+    engine::Engine& engine_;
+    engine::PreferenceStore prefs_;
+    engine::PreferenceSystem prefsSystem_;
+    engine::Resources resources_;
+    engine::TemplateLibrary templates_;
+    engine::SceneManager scenes_;
+};
+
+} // namespace app

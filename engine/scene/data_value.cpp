@@ -1,0 +1,724 @@
+#include "engine/scene/data_value.hpp"
+
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/scene/data_state.hpp"
+#include "engine/scene/template_library.hpp"
+#include "engine/scene/value_codec.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace engine {
+
+using detail::Json;
+using detail::ReadState;
+using detail::WriteState;
+
+namespace {
+
+using detail::JsonNode;
+using JKind = JsonNode::Kind;
+
+const JsonNode& J(const void* value) {
+    return *static_cast<const JsonNode*>(value);
+}
+
+void AppendEscaped(std::string& out, std::string_view key) {
+    for (char c : key) {
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
+    }
+}
+
+Engine* EngineFor(const ReadState& state) {
+    return state.GetEngine() ? state.GetEngine() : Engine::Current();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// DataIn
+
+DataIn::Kind DataIn::GetKind() const {
+    switch (J(value_).kind) {
+    case JKind::Bool:
+        return DataIn::Kind::Bool;
+    case JKind::Integer:
+    case JKind::Unsigned:
+        return DataIn::Kind::Integer;
+    case JKind::Float:
+        return DataIn::Kind::Number;
+    case JKind::String:
+        return DataIn::Kind::String;
+    case JKind::Array:
+        return DataIn::Kind::Array;
+    case JKind::Object:
+        return DataIn::Kind::Object;
+    case JKind::Null:
+        break;
+    }
+    return DataIn::Kind::Null;
+}
+
+const char* DataIn::KindName() const {
+    switch (GetKind()) {
+    case DataIn::Kind::Null:
+        return "null";
+    case DataIn::Kind::Bool:
+        return "a boolean";
+    case DataIn::Kind::Integer:
+    case DataIn::Kind::Number:
+        return "a number";
+    case DataIn::Kind::String:
+        return "a string";
+    case DataIn::Kind::Array:
+        return "an array";
+    case DataIn::Kind::Object:
+        return "an object";
+    }
+    return "a value";
+}
+
+bool DataIn::IsNumber() const {
+    return J(value_).IsNumber();
+}
+
+bool DataIn::AsBool() const {
+    const JsonNode& j = J(value_);
+    return j.IsBool() && j.boolean;
+}
+
+bool DataIn::GetInteger(std::int64_t& out) const {
+    const JsonNode& j = J(value_);
+    switch (j.kind) {
+    case JKind::Integer:
+        out = j.integer;
+        return true;
+    case JKind::Unsigned:
+        if (j.unsignedInteger >
+            static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return false;
+        out = static_cast<std::int64_t>(j.unsignedInteger);
+        return true;
+    case JKind::Float: {
+        const double d = j.number;
+        // 2^63 is exact as a double; anything at or past it does not fit.
+        if (std::trunc(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+            return false;
+        out = static_cast<std::int64_t>(d);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool DataIn::GetUnsigned(std::uint64_t& out) const {
+    const JsonNode& j = J(value_);
+    switch (j.kind) {
+    case JKind::Unsigned:
+        out = j.unsignedInteger;
+        return true;
+    case JKind::Integer:
+        if (j.integer < 0)
+            return false;
+        out = static_cast<std::uint64_t>(j.integer);
+        return true;
+    case JKind::Float: {
+        const double d = j.number;
+        if (std::trunc(d) != d || d < 0 || d >= 18446744073709551616.0)
+            return false;
+        out = static_cast<std::uint64_t>(d);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool DataIn::GetNumber(double& out) const {
+    const JsonNode& j = J(value_);
+    switch (j.kind) {
+    case JKind::Integer:
+        out = static_cast<double>(j.integer);
+        return true;
+    case JKind::Unsigned:
+        out = static_cast<double>(j.unsignedInteger);
+        return true;
+    case JKind::Float:
+        out = j.number;
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string_view DataIn::AsString() const {
+    return J(value_).String();
+}
+
+std::size_t DataIn::Size() const {
+    const JsonNode& j = J(value_);
+    return j.IsArray() ? j.size : 0;
+}
+
+DataIn DataIn::Element(std::size_t index) const {
+    DataIn child;
+    child.value_ = &J(value_)[index];
+    child.state_ = state_;
+    child.parent_ = this;
+    child.index_ = index;
+    child.step_ = Step::Index;
+    return child;
+}
+
+bool DataIn::Member(std::string_view key, DataIn& out) const {
+    for (const detail::JsonMember& m : J(value_))
+        if (m.key == key) {
+            out = DataIn();
+            out.value_ = &m.value;
+            out.state_ = state_;
+            out.parent_ = this;
+            out.key_ = m.key;
+            out.step_ = Step::Key;
+            return true;
+        }
+    return false;
+}
+
+void DataIn::VisitMembers(MemberVisitor visit, void* context) const {
+    for (const detail::JsonMember& m : J(value_)) {
+        DataIn child;
+        child.value_ = &m.value;
+        child.state_ = state_;
+        child.parent_ = this;
+        child.key_ = m.key;
+        child.step_ = Step::Key;
+        visit(context, m.key, child);
+    }
+}
+
+std::string DataIn::Pointer() const {
+    const DataIn* chain[256];
+    std::size_t n = 0;
+    const DataIn* root = this;
+    for (const DataIn* d = this; d; d = d->parent_) {
+        if (n < std::size(chain))
+            chain[n++] = d;
+        root = d;
+    }
+    std::string out(root->step_ == Step::Root ? root->key_ : std::string_view());
+    for (std::size_t i = n; i-- > 0;) {
+        const DataIn* d = chain[i];
+        if (d->step_ == Step::Key) {
+            out += '/';
+            AppendEscaped(out, d->key_);
+        } else if (d->step_ == Step::Index) {
+            out += '/';
+            out += std::to_string(d->index_);
+        }
+    }
+    return out;
+}
+
+void DataIn::Expected(std::string_view what) const {
+    const JsonNode& j = J(value_);
+    const std::string got =
+        j.IsString() || j.IsNumber() || j.IsBool() ? detail::Describe(j) : KindName();
+    state_->Error(Pointer(), fmt::format("expected {}, got {}", what, got));
+}
+
+void DataIn::Fail(std::string_view message) const {
+    state_->Error(Pointer(), message);
+}
+
+bool DataIn::ReadReference(HandleId& slot, detail::ComponentTest test,
+                           std::string_view className) const {
+    const JsonNode& j = J(value_);
+    if (j.IsNull()) {
+        slot = {};
+        return true;
+    }
+    const char* expected = test ? "a reference to an object with the component, {\"ref\": "
+                                  "\"#id\"} or {\"ref\": \"Path/To/Object\"}"
+                                : "a reference: {\"ref\": \"#id\"}, {\"ref\": \"Path/To/Object\"} "
+                                  "or {\"template\": \"templates/Name\"}";
+    if (!j.IsObject() || j.size != 1) {
+        Expected(expected);
+        return false;
+    }
+    const JsonNode* ref = j.Find("ref");
+    const JsonNode* tmpl = j.Find("template");
+    const bool isTemplate = tmpl != nullptr;
+    const JsonNode* target = isTemplate ? tmpl : ref;
+    if (!target || !target->IsString() || target->size == 0 || (isTemplate && test)) {
+        Expected(expected);
+        return false;
+    }
+    state_->PendingRefs().push_back({&slot, test, std::string(className),
+                                     std::string(target->String()), Pointer(), isTemplate});
+    return true;
+}
+
+std::shared_ptr<Asset> DataIn::ResolveAsset(TypeKey type, std::string_view className) const {
+    if (!IsString() || AsString().empty()) {
+        Expected(fmt::format("the name of a {} asset", className));
+        return nullptr;
+    }
+    AssetResolver* assets = state_->Assets();
+    if (!assets)
+        return nullptr;
+    return assets->Resolve(type, AsString());
+}
+
+int DataIn::ReadLayer() const {
+    Engine* engine = EngineFor(*state_);
+    if (IsString()) {
+        const int layer = engine ? engine->Layers().Find(AsString()) : -1;
+        if (layer < 0)
+            Expected("a layer name or a number from 0 to 31 (no layer has that name)");
+        return layer;
+    }
+    std::int64_t n = 0;
+    if (!GetInteger(n) || n < 0 || n >= LayerTable::kCount) {
+        Expected("a layer name or a number from 0 to 31");
+        return -1;
+    }
+    return static_cast<int>(n);
+}
+
+// ---------------------------------------------------------------------------
+// DataOut
+
+void DataOut::Null() {
+    state_->Put(Json());
+}
+void DataOut::Bool(bool value) {
+    state_->Put(Json(value));
+}
+void DataOut::Integer(std::int64_t value) {
+    state_->Put(Json(value));
+}
+void DataOut::Unsigned(std::uint64_t value) {
+    state_->Put(Json(value));
+}
+void DataOut::Number(double value) {
+    // JSON has no infinity or NaN: they are written as null and read back as an error.
+    state_->Put(std::isfinite(value) ? Json(value) : Json());
+}
+void DataOut::Float(float value) {
+    if (!std::isfinite(value)) {
+        Null();
+        return;
+    }
+    // The shortest text that names this float, kept only if it reads back as exactly it
+    // through a double (as the reader does); else the float's exact double value.
+    const std::string shortest = fmt::format("{}", value);
+    const double parsed = std::strtod(shortest.c_str(), nullptr);
+    Number(static_cast<float>(parsed) == value ? parsed : static_cast<double>(value));
+}
+void DataOut::String(std::string_view value) {
+    state_->Put(Json(std::string(value)));
+}
+void DataOut::BeginArray() {
+    state_->Put(Json::array());
+}
+void DataOut::BeginObject() {
+    state_->Put(Json::object());
+}
+void DataOut::EndArray() {
+    if (!state_->stack_.empty())
+        state_->stack_.pop_back();
+}
+void DataOut::EndObject() {
+    EndArray();
+}
+void DataOut::Key(std::string_view key) {
+    state_->key_ = std::string(key);
+}
+
+void DataOut::Reference(HandleId id) {
+    if (id.IsNull() || !HandleTable::Resolve(id)) {
+        Null();
+        return;
+    }
+    const std::string_view local = state_->LocalIdOf(id);
+    if (!local.empty()) {
+        BeginObject();
+        Key("ref");
+        String(std::string("#") + std::string(local));
+        EndObject();
+        return;
+    }
+    if (state_->templateName) {
+        const std::string name = state_->templateName(id);
+        if (!name.empty()) {
+            BeginObject();
+            Key("template");
+            String(name);
+            EndObject();
+            return;
+        }
+    }
+    // A target outside what is being saved (a kept object, say) cannot be named.
+    Null();
+}
+
+std::string_view DataOut::LayerName(int layer) const {
+    Engine* engine = state_->engine_ ? state_->engine_ : Engine::Current();
+    return engine ? engine->Layers().Name(layer) : std::string_view();
+}
+
+namespace detail {
+
+// ---------------------------------------------------------------------------
+// ReadState, WriteState
+
+void ReadState::Error(std::string_view pointer, std::string_view message) {
+    ++errors_;
+    log::Error("{} at \"{}\": {}", file_, pointer, message);
+}
+
+void ReadState::ResolveRefs(const std::function<SceneObject*(std::string_view)>& findObject) {
+    for (const PendingRef& ref : refs_) {
+        if (ref.isTemplate) {
+            std::string why;
+            SceneObject* root = templates_ ? templates_->Get(ref.target, &why) : nullptr;
+            if (!templates_)
+                Error(ref.pointer, fmt::format("expected a template, but templates cannot be "
+                                               "loaded here (no template library for \"{}\")",
+                                               ref.target));
+            else if (!root)
+                Error(ref.pointer, fmt::format("expected a template that loads: {}", why));
+            *ref.slot = root ? root->Handle() : HandleId{};
+            continue;
+        }
+        SceneObject* object = findObject ? findObject(ref.target) : nullptr;
+        if (!findObject) {
+            Error(ref.pointer, fmt::format("expected no reference to an object here (\"{}\"): "
+                                           "only scene and template files hold them",
+                                           ref.target));
+            continue;
+        }
+        if (!object) {
+            Error(ref.pointer,
+                  fmt::format("dangling reference: expected an object at \"{}\", found none",
+                              ref.target));
+            continue;
+        }
+        if (!ref.test) {
+            *ref.slot = object->Handle();
+            continue;
+        }
+        const Component* found = nullptr;
+        for (std::size_t i = 0; i < object->ComponentCount() && !found; ++i)
+            if (ref.test(object->ComponentAt(i)))
+                found = &object->ComponentAt(i);
+        if (!found) {
+            Error(ref.pointer,
+                  fmt::format("dangling reference: expected a {} on \"{}\", it has none",
+                              ref.className, ref.target));
+            continue;
+        }
+        *ref.slot = found->Handle();
+    }
+    refs_.clear();
+}
+
+void WriteState::Put(Json value) {
+    const bool container = value.is_array() || value.is_object();
+    Json* placed = nullptr;
+    if (stack_.empty()) {
+        if (started_)
+            return; // a second top-level value: ignored
+        started_ = true;
+        root_ = std::move(value);
+        placed = &root_;
+    } else if (stack_.back()->is_array()) {
+        stack_.back()->push_back(std::move(value));
+        placed = &stack_.back()->back();
+    } else {
+        Json& slot = (*stack_.back())[key_];
+        slot = std::move(value);
+        placed = &slot;
+    }
+    if (container)
+        stack_.push_back(placed);
+}
+
+void WriteState::SetLocalId(HandleId object, std::string id) {
+    ids_.emplace_back(object, std::move(id));
+    sorted_ = false;
+}
+
+void WriteState::SetComponentOwner(HandleId component, HandleId object) {
+    owners_.emplace_back(component, object);
+    sorted_ = false;
+}
+
+std::string_view WriteState::LocalIdOf(HandleId id) const {
+    auto less = [](HandleId a, HandleId b) {
+        return a.index != b.index ? a.index < b.index : a.generation < b.generation;
+    };
+    if (!sorted_) {
+        auto& self = const_cast<WriteState&>(*this);
+        std::sort(self.ids_.begin(), self.ids_.end(),
+                  [&](const auto& a, const auto& b) { return less(a.first, b.first); });
+        std::sort(self.owners_.begin(), self.owners_.end(),
+                  [&](const auto& a, const auto& b) { return less(a.first, b.first); });
+        self.sorted_ = true;
+    }
+    auto find = [&](const auto& list, HandleId key) {
+        return std::lower_bound(list.begin(), list.end(), key,
+                                [&](const auto& e, HandleId k) { return less(e.first, k); });
+    };
+    const auto owner = find(owners_, id);
+    if (owner != owners_.end() && owner->first == id)
+        id = owner->second;
+    const auto it = find(ids_, id);
+    return it != ids_.end() && it->first == id ? std::string_view(it->second) : std::string_view();
+}
+
+// ---------------------------------------------------------------------------
+// Codec helpers
+
+bool ReadFields(const DataType& type, void* object, const DataIn& in, bool skipTypeKey) {
+    if (!in.IsObject()) {
+        in.Expected(fmt::format("an object of {} fields", type.Name()));
+        return false;
+    }
+    in.ForEachMember([&](std::string_view key, const DataIn& value) {
+        if (skipTypeKey && key == "type")
+            return;
+        const FieldInfo* field = type.FindField(key);
+        if (!field) {
+            std::string names;
+            for (const FieldInfo& f : type.Fields())
+                if (f.read)
+                    names += (names.empty() ? "" : ", ") + f.name;
+            value.Fail(fmt::format("unknown field \"{}\"; expected a field of {} ({})", key,
+                                   type.Name(), names.empty() ? "it has none" : names));
+            return;
+        }
+        if (!field->read) {
+            value.Fail(
+                fmt::format("expected no value: field \"{}\" of {} cannot be set from a file", key,
+                            type.Name()));
+            return;
+        }
+        field->read(object, value);
+    });
+    return true;
+}
+
+void WriteFields(const DataType& type, const void* object, DataOut& out) {
+    out.BeginObject();
+    for (const FieldInfo& f : type.Fields())
+        if (f.write) {
+            out.Key(f.name);
+            f.write(object, out);
+        }
+    out.EndObject();
+}
+
+bool ReadFloats(const DataIn& in, float* out, std::size_t count, std::string_view what) {
+    if (!in.IsArray() || in.Size() != count) {
+        in.Expected(what);
+        return false;
+    }
+    float values[4];
+    for (std::size_t i = 0; i < count; ++i) {
+        const DataIn e = in.Element(i);
+        double d = 0;
+        if (!e.GetNumber(d) || std::abs(d) > std::numeric_limits<float>::max()) {
+            e.Expected("a number in the range of a float");
+            return false;
+        }
+        values[i] = static_cast<float>(d);
+    }
+    std::copy(values, values + count, out);
+    return true;
+}
+
+void WriteFloats(DataOut& out, const float* values, std::size_t count) {
+    out.BeginArray();
+    for (std::size_t i = 0; i < count; ++i)
+        out.Float(values[i]);
+    out.EndArray();
+}
+
+bool ReadInteger(const DataIn& in, std::int64_t min, std::uint64_t max, std::uint64_t& bits,
+                 bool isSigned) {
+    const std::string range = fmt::format("an integer from {} to {}", min, max);
+    if (isSigned) {
+        std::int64_t v = 0;
+        if (!in.GetInteger(v) || v < min || (v > 0 && static_cast<std::uint64_t>(v) > max)) {
+            in.Expected(range);
+            return false;
+        }
+        bits = static_cast<std::uint64_t>(v);
+        return true;
+    }
+    std::uint64_t v = 0;
+    if (!in.GetUnsigned(v) || v > max) {
+        in.Expected(range);
+        return false;
+    }
+    bits = v;
+    return true;
+}
+
+bool ReadEnum(const DataIn& in, const std::string_view* names, const std::int64_t* values,
+              std::size_t count, std::int64_t& out) {
+    if (in.IsString()) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (names[i] == in.AsString()) {
+                out = values[i];
+                return true;
+            }
+    } else {
+        std::int64_t v = 0;
+        if (in.GetInteger(v))
+            for (std::size_t i = 0; i < count; ++i)
+                if (values[i] == v) {
+                    out = v;
+                    return true;
+                }
+    }
+    std::string list;
+    for (std::size_t i = 0; i < count; ++i)
+        list += (i ? ", " : "") + std::string(names[i]);
+    in.Expected(fmt::format("one of {} (or its number)", list));
+    return false;
+}
+
+bool ReadQuaternion(const DataIn& in, Quaternion& out) {
+    const char* what = "a rotation: [x, y, z] Euler angles in degrees or a quaternion [x, y, z, w]";
+    float f[4] = {0, 0, 0, 1};
+    if (!in.IsArray() || (in.Size() != 3 && in.Size() != 4)) {
+        in.Expected(what);
+        return false;
+    }
+    if (!ReadFloats(in, f, in.Size(), what))
+        return false;
+    if (in.Size() == 3) {
+        out = Quaternion::Euler(f[0], f[1], f[2]);
+        return true;
+    }
+    Quaternion q{f[0], f[1], f[2], f[3]};
+    const float lengthSquared = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (!(lengthSquared > 1e-12f) || !std::isfinite(lengthSquared)) {
+        in.Expected("a quaternion [x, y, z, w] of non-zero length");
+        return false;
+    }
+    // Saved rotations are unit already and read back bit for bit; others are normalised.
+    out = std::abs(lengthSquared - 1.0f) > 1e-5f ? q.Normalized() : q;
+    return true;
+}
+
+bool ReadColor(const DataIn& in, Color& out) {
+    const char* what = "a colour: [r, g, b], [r, g, b, a] or \"#rrggbb\" / \"#rrggbbaa\"";
+    if (in.IsString()) {
+        Color c;
+        if (!Color::FromHex(in.AsString(), c)) {
+            in.Expected(what);
+            return false;
+        }
+        out = c;
+        return true;
+    }
+    float f[4] = {0, 0, 0, 1};
+    if (!in.IsArray() || (in.Size() != 3 && in.Size() != 4)) {
+        in.Expected(what);
+        return false;
+    }
+    if (!ReadFloats(in, f, in.Size(), what))
+        return false;
+    out = {f[0], f[1], f[2], f[3]};
+    return true;
+}
+
+bool ReadBounds(const DataIn& in, Bounds& out) {
+    const char* what = "bounds: {\"center\": [x, y, z], \"extents\": [x, y, z]} (or \"size\")";
+    if (!in.IsObject()) {
+        in.Expected(what);
+        return false;
+    }
+    Bounds b = out;
+    bool ok = true;
+    bool haveCenter = false;
+    bool haveSize = false;
+    in.ForEachMember([&](std::string_view key, const DataIn& value) {
+        if (key == "center") {
+            ok = DataCodec<Vector3>::Read(b.center, value) && ok;
+            haveCenter = true;
+        } else if (key == "extents" && !haveSize) {
+            ok = DataCodec<Vector3>::Read(b.extents, value) && ok;
+            haveSize = true;
+        } else if (key == "size" && !haveSize) {
+            Vector3 size;
+            if (DataCodec<Vector3>::Read(size, value))
+                b.extents = size * 0.5f;
+            else
+                ok = false;
+            haveSize = true;
+        } else {
+            value.Expected(what);
+            ok = false;
+        }
+    });
+    if (!ok)
+        return false;
+    if (!haveCenter || !haveSize) {
+        in.Expected(what);
+        return false;
+    }
+    out = b;
+    return true;
+}
+
+bool ReadLayerMask(const DataIn& in, LayerMask& out) {
+    if (in.IsNumber()) {
+        std::uint64_t bits = 0;
+        if (!ReadInteger(in, 0, 0xffffffffu, bits, false))
+            return false;
+        out.bits = static_cast<std::uint32_t>(bits);
+        return true;
+    }
+    if (!in.IsArray()) {
+        in.Expected("a list of layer names (or numbers), or a mask as a number");
+        return false;
+    }
+    LayerMask mask;
+    for (std::size_t i = 0; i < in.Size(); ++i) {
+        const int layer = in.Element(i).ReadLayer();
+        if (layer < 0)
+            return false;
+        mask = mask | LayerMask::Of(layer);
+    }
+    out = mask;
+    return true;
+}
+
+void WriteLayerMask(const LayerMask& mask, DataOut& out) {
+    for (int i = 0; i < LayerTable::kCount; ++i)
+        if (mask.Contains(i) && out.LayerName(i).empty()) {
+            out.Unsigned(mask.bits);
+            return;
+        }
+    out.BeginArray();
+    for (int i = 0; i < LayerTable::kCount; ++i)
+        if (mask.Contains(i))
+            out.String(out.LayerName(i));
+    out.EndArray();
+}
+
+} // namespace detail
+} // namespace engine

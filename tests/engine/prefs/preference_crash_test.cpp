@@ -1,0 +1,108 @@
+// The store survives its process being killed at any moment: a child writes and saves in
+// a loop and is killed with SIGKILL at random times; every time, the file opens cleanly
+// and holds every value of the last save that reported success.
+
+#include "engine/core/log.hpp"
+#include "engine/prefs/preference_store.hpp"
+#include "tests/engine/prefs/prefs_test_support.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <thread>
+
+namespace {
+
+using engine::PreferenceStore;
+using lanefire::test::ScratchFolder;
+
+constexpr int kKills = 20;
+constexpr int kBatch = 50;
+
+std::string BatchKey(int i) {
+    return "batch." + std::to_string(i);
+}
+
+// The child: every round writes the round's counter into every key of the batch (and a
+// longer string, so saves span several pages), saves, and reports the counter only after
+// the save said it succeeded. Never returns.
+[[noreturn]] void SaveForever(const std::filesystem::path& folder, int reportFd) {
+    PreferenceStore store = PreferenceStore::Open(folder);
+    std::int32_t counter = store.GetInt("counter", 0);
+    // Bounded in case the parent dies without killing it.
+    for (int round = 0; round < 100000; ++round) {
+        ++counter;
+        for (int i = 0; i < kBatch; ++i)
+            store.SetInt(BatchKey(i), counter);
+        store.SetString("text", std::string(static_cast<std::size_t>(counter % 3000), 'z'));
+        store.SetInt("counter", counter);
+        if (store.Save() && write(reportFd, &counter, sizeof counter) != sizeof counter)
+            break;
+    }
+    _exit(0);
+}
+
+TEST(PreferenceCrashTest, AKilledWriterNeverLosesASaveThatReportedSuccess) {
+    ScratchFolder folder;
+    std::mt19937 random(20240611); // fixed: a failure can be replayed
+    std::uniform_int_distribution<int> delayMs(2, 40);
+    std::int32_t lastReported = 0;
+    int roundsWithProgress = 0;
+
+    for (int kill = 0; kill < kKills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            SaveForever(folder.Path(), fds[1]);
+        }
+        close(fds[1]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+
+        // Everything the child reported before it died is still in the pipe.
+        std::int32_t counter = 0;
+        const std::int32_t before = lastReported;
+        while (read(fds[0], &counter, sizeof counter) == sizeof counter)
+            lastReported = counter;
+        close(fds[0]);
+        if (lastReported > before)
+            ++roundsWithProgress;
+
+        engine::LogCapture log;
+        PreferenceStore store = PreferenceStore::Open(folder.Path());
+        ASSERT_TRUE(store.IsPersistent());
+        EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+        // The save in flight when the kill came may have committed without being
+        // reported, but a save is all or nothing: every key holds the same counter.
+        const std::int32_t stored = store.GetInt("counter", 0);
+        EXPECT_GE(stored, lastReported);
+        EXPECT_LE(stored, lastReported + 1);
+        for (int i = 0; i < kBatch && stored > 0; ++i) {
+            ASSERT_EQ(store.GetInt(BatchKey(i), -1), stored) << BatchKey(i);
+        }
+        if (stored > 0) {
+            EXPECT_EQ(store.GetString("text").size(), static_cast<std::size_t>(stored % 3000));
+        }
+        lastReported = stored; // the next child carries on from what is on disk
+        for (const std::string& name : folder.Entries()) {
+            ASSERT_EQ(name.find("corrupt"), std::string::npos) << name;
+        }
+    }
+    // The kills must have landed in the middle of real work, not before the first save.
+    EXPECT_GE(roundsWithProgress, kKills / 4);
+}
+
+} // namespace
