@@ -1,10 +1,11 @@
 #pragma once
-// The engine's modules wired to one engine for a run of the game: the preference store,
-// the resource cache, the template library and the scene manager. Each registers itself
-// as the engine's service (and system where it has per-frame work) and leaves again when
-// the host goes, so the host must be made after the engine and go before it.
+// The engine's modules wired to one engine for a run of the game: the physics system, the
+// preference store, the resource cache, the template library and the scene manager. Each registers
+// itself as the engine's service (and system where it has per-frame work) and leaves again when the
+// host goes, so the host must be made after the engine and go before it.
 
 #include "engine/core/engine.hpp"
+#include "engine/physics/physics_system.hpp"
 #include "engine/prefs/preference_store.hpp"
 #include "engine/prefs/preference_system.hpp"
 #include "engine/scene/resources.hpp"
@@ -39,9 +40,12 @@ public:
     engine::PreferenceStore& Prefs() { return prefs_; }
     engine::Resources& GetResources() { return resources_; }
     engine::SceneManager& Scenes() { return scenes_; }
+    engine::PhysicsSystem& Physics() { return physics_; }
 
 private:
     engine::Engine& engine_;
+    // First in, last out: scenes loaded by the manager below may hold bodies.
+    engine::PhysicsSystem physics_;
     engine::PreferenceStore prefs_;
     engine::PreferenceSystem prefsSystem_;
     engine::Resources resources_;

@@ -17,12 +17,12 @@ Runner::Runner(const RunOptions& options)
         clock_ = std::move(manual);
     }
     engine_ = std::make_unique<Engine>(*clock_, options.seed);
+    errorsAtStart_ = log::ErrorCount();
 }
 
 RunSummary Runner::Run(const volatile std::sig_atomic_t* stopFlag) {
     SteadyClock wall;
     const double started = wall.Now();
-    const std::size_t errorsBefore = log::ErrorCount();
     Time& time = engine_->GetTime();
     RunSummary summary;
     while ((options_.frames == 0 || summary.frames < options_.frames) &&
@@ -45,7 +45,7 @@ RunSummary Runner::Run(const volatile std::sig_atomic_t* stopFlag) {
     summary.objects = engine_->ObjectCount();
     engine_->Shutdown();
     summary.realSeconds = wall.Now() - started;
-    summary.errors = log::ErrorCount() - errorsBefore;
+    summary.errors = log::ErrorCount() - errorsAtStart_;
     return summary;
 }
 

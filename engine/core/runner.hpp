@@ -48,6 +48,9 @@ private:
     std::unique_ptr<Clock> clock_;
     ManualClock* manual_ = nullptr;
     std::unique_ptr<Engine> engine_;
+    // Errors count from the runner's making, so those of setting up (loading the first
+    // scene) are in the summary too.
+    std::size_t errorsAtStart_ = 0;
 };
 
 /// "frames=600 fixed_steps=600 scaled_time=10.00s real_time=0.02s objects=3 errors=0"
