@@ -411,52 +411,57 @@ struct SceneBuilder::State {
         return found;
     }
 
-    void AddComponents(SceneObject& object, const DataIn& list) {
+    // Calls `visit(entry, type)` for each entry of a component list whose "type" names a
+    // component class that can be made; a bad list or entry gives its error and is passed.
+    template <class Visit>
+    void ForEachComponentEntry(const DataIn& list, const char* expected, Visit&& visit) {
         if (!list.IsArray()) {
-            list.Expected("an array of components");
+            list.Expected(expected);
             return;
         }
         for (std::size_t i = 0; i < list.Size(); ++i) {
             const DataIn entry = list.Element(i);
-            const ComponentType* type = TypeOfEntry(entry);
-            if (!type)
-                continue;
-            if (Component* c = object.AddComponent(*type))
-                ReadComponentFields(*c, entry, false);
+            if (const ComponentType* type = TypeOfEntry(entry))
+                visit(entry, *type);
         }
     }
 
+    void AddComponents(SceneObject& object, const DataIn& list) {
+        ForEachComponentEntry(list, "an array of components",
+                              [&](const DataIn& entry, const ComponentType& type) {
+                                  if (Component* c = object.AddComponent(type))
+                                      ReadComponentFields(*c, entry, false);
+                              });
+    }
+
     void OverrideComponents(SceneObject& object, const DataIn& list) {
-        if (!list.IsArray()) {
-            list.Expected("an array of component overrides");
-            return;
-        }
-        for (std::size_t i = 0; i < list.Size(); ++i) {
-            const DataIn entry = list.Element(i);
-            const ComponentType* type = TypeOfEntry(entry);
-            if (!type)
-                continue;
-            std::int64_t index = 0;
-            DataIn indexValue;
-            if (entry.Member("index", indexValue) && (!indexValue.GetInteger(index) || index < 0)) {
-                indexValue.Expected("the index of the component among those of its type (0, 1...)");
-                continue;
-            }
-            Component* target = nullptr;
-            std::int64_t seen = 0;
-            for (std::size_t k = 0; k < object.ComponentCount() && !target; ++k)
-                if (&object.ComponentAt(k).Type() == type && seen++ == index)
-                    target = &object.ComponentAt(k);
-            if (!target) {
-                DataIn typeValue;
-                entry.Member("type", typeValue);
-                typeValue.Fail(fmt::format("expected a component the object has: \"{}\" has no "
-                                           "{} number {}",
-                                           object.Name(), type->Name(), index));
-                continue;
-            }
-            ReadComponentFields(*target, entry, true);
-        }
+        ForEachComponentEntry(
+            list, "an array of component overrides",
+            [&](const DataIn& entry, const ComponentType& t) {
+                const ComponentType* type = &t;
+                std::int64_t index = 0;
+                DataIn indexValue;
+                if (entry.Member("index", indexValue) &&
+                    (!indexValue.GetInteger(index) || index < 0)) {
+                    indexValue.Expected(
+                        "the index of the component among those of its type (0, 1...)");
+                    return;
+                }
+                Component* target = nullptr;
+                std::int64_t seen = 0;
+                for (std::size_t k = 0; k < object.ComponentCount() && !target; ++k)
+                    if (&object.ComponentAt(k).Type() == type && seen++ == index)
+                        target = &object.ComponentAt(k);
+                if (!target) {
+                    DataIn typeValue;
+                    entry.Member("type", typeValue);
+                    typeValue.Fail(fmt::format("expected a component the object has: \"{}\" has no "
+                                               "{} number {}",
+                                               object.Name(), type->Name(), index));
+                    return;
+                }
+                ReadComponentFields(*target, entry, true);
+            });
     }
 
     void ApplyOverrides(SceneObject& instance, const DataIn& overrides) {
