@@ -96,6 +96,10 @@ int main(int argc, char** argv) {
                 return 2;
             }
             (arg == "--frames" ? options.frames : options.seed) = value;
+        } else if (arg == "--data-dir" || arg == "--assets" || arg == "--scene" ||
+                   arg == "--frames" || arg == "--seed") {
+            std::fprintf(stderr, "lanefire: %s needs a value (see --help)\n", argv[i]);
+            return 2;
         } else {
             std::fprintf(stderr, "lanefire: unknown option \"%s\" (see --help)\n", argv[i]);
             return 2;
