@@ -132,4 +132,45 @@ void BM_Raycast(benchmark::State& state) {
 }
 BENCHMARK(BM_Raycast)->Arg(100);
 
+// One pooled car out of play and another back in at a new place, then a step: N pooled
+// boxes with trigger sensors cycling through a trigger zone, as traffic recycles cars.
+void BM_PhysicsPoolCycle(benchmark::State& state) {
+    PhysicsScene scene(0);
+    auto& zone = scene.engine.CreateObject("Zone").AddComponent<engine::BoxCollider>();
+    zone.size = {6, 4, 6};
+    zone.isTrigger = true;
+    std::vector<engine::SceneObject*> cars;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        auto& car = scene.engine.CreateObject("Car");
+        car.GetTransform().SetPosition({20.0f + 4.0f * static_cast<float>(i), 1, 0});
+        car.AddComponent<engine::RigidBody>().useGravity = false;
+        car.AddComponent<engine::BoxCollider>().size = {1, 1, 2};
+        auto& sensor =
+            scene.engine.CreateObject("Sensor", &car).AddComponent<engine::BoxCollider>();
+        sensor.size = {1.5f, 1.5f, 2.5f};
+        sensor.isTrigger = true;
+        cars.push_back(&car);
+    }
+    const auto count = static_cast<std::size_t>(state.range(0));
+    std::size_t turn = 0;
+    auto cycle = [&] {
+        engine::SceneObject& out = *cars[turn % count];
+        engine::SceneObject& in = *cars[(turn + count / 2) % count];
+        out.SetActive(false);
+        const float x = turn % 3 == 0 ? 0.0f : 20.0f + static_cast<float>(turn % 5);
+        in.GetTransform().SetPosition({x, 1, -1.0f + static_cast<float>(turn % 2)});
+        in.SetActive(true);
+        in.GetComponent<engine::RigidBody>()->SetVelocity({0, 0, 3});
+        ++turn;
+        scene.Frame();
+    };
+    for (std::size_t i = 0; i < 4 * count; ++i)
+        cycle();
+    std::uint64_t allocations = 0;
+    for (auto _ : state)
+        allocations += lanefire::alloc::CountDuring(cycle);
+    ReportAllocations(state, "allocs_per_cycle", allocations);
+}
+BENCHMARK(BM_PhysicsPoolCycle)->Arg(16);
+
 } // namespace

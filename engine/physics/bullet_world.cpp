@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -42,6 +43,9 @@ struct ObjectTag {
     ColliderRecord* collider = nullptr; // its only collider; null for a body's compound
     int layer = 0;
     bool trigger = false;
+    // Kept in the world for its disabled component, or for a collider whose shape lives in
+    // a body's compound for now: nothing pairs with it and no query finds it.
+    bool parked = false;
 };
 
 // Everything that decides a collider's shape; a change rebuilds it.
@@ -158,6 +162,11 @@ struct World {
     PairFilter filter;
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     std::vector<std::unique_ptr<ColliderRecord>> colliders;
+    // Records of disabled components, their Bullet objects still in the world but parked:
+    // a pooled object that comes back reuses them instead of building and inserting anew
+    // (the broadphase allocates on every insert).
+    std::vector<std::unique_ptr<BodyRecord>> parkedBodies;
+    std::vector<std::unique_ptr<ColliderRecord>> parkedColliders;
     std::vector<TouchingPair> pairs;
     std::uint32_t nextSequence = 1;
     bool alive = true;
@@ -267,7 +276,7 @@ struct QueryFilter {
     const BodyRecord* ignore = nullptr;
 };
 bool Accept(const QueryFilter& f, const ObjectTag* t) {
-    if (!t || (f.ignore && t->body == f.ignore) || (t->trigger && !f.triggers))
+    if (!t || t->parked || (f.ignore && t->body == f.ignore) || (t->trigger && !f.triggers))
         return false;
     return (f.mask & (1u << t->layer)) != 0;
 }
@@ -561,6 +570,14 @@ struct PhysicsSystem::Impl {
     void Rehome(ColliderRecord& c, BodyRecord* body);
     void MakeOwnObject(ColliderRecord& c);
     void DropOwnObject(ColliderRecord& c);
+    void ParkOwnObject(ColliderRecord& c);
+    void ForgetBody(RigidBody& rb);
+    void ForgetCollider(Collider& c);
+    void Park(btCollisionObject& o, ObjectTag& tag, World& w);
+    void Unpark(btCollisionObject& o, ObjectTag& tag, World& w);
+    void TouchParked(World& w);
+    template <class Record>
+    std::unique_ptr<Record> Unpool(Record*& parked, World* into);
     void DestroyWorld(World& w);
 
     // --- shapes and poses ---
@@ -614,6 +631,8 @@ World::World(Scene& s, const std::array<std::uint32_t, 32>& masks)
     gContactAddedCallback = &CombineMaterials;
     bodies.reserve(64);
     colliders.reserve(128);
+    parkedBodies.reserve(64);
+    parkedColliders.reserve(128);
     pairs.reserve(128);
 }
 
@@ -632,8 +651,19 @@ void World::Release() {
         dynamics->removeRigidBody(b->body.get());
         PhysicsAccess::Record(*b->component) = nullptr;
     }
+    for (auto& c : parkedColliders) {
+        if (c->object)
+            dynamics->removeCollisionObject(c->object.get());
+        PhysicsAccess::Parked(*c->component) = nullptr;
+    }
+    for (auto& b : parkedBodies) {
+        dynamics->removeRigidBody(b->body.get());
+        PhysicsAccess::Parked(*b->component) = nullptr;
+    }
     bodies.clear();
     colliders.clear();
+    parkedBodies.clear();
+    parkedColliders.clear();
     dynamics.reset();
     solver.reset();
     broadphase.reset();
@@ -644,7 +674,7 @@ void World::Release() {
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
     const ObjectTag* t0 = TagOf(p0);
     const ObjectTag* t1 = TagOf(p1);
-    if (!t0 || !t1)
+    if (!t0 || !t1 || t0->parked || t1->parked)
         return false;
     if (t0->body && t0->body == t1->body)
         return false;
@@ -1210,11 +1240,18 @@ void PhysicsSystem::Impl::MakeOwnObject(ColliderRecord& c) {
     Vector3 scale;
     ComputePose(c, c.position, c.rotation, scale);
     const ShapeParams params = ReadParams(c, scale);
-    if (!c.shape || !(params == c.params))
+    if (!c.shape || !(params == c.params)) {
+        DropOwnObject(c); // no pair may keep an algorithm made for the old shape
         BuildShape(c, params);
-    c.object = std::make_unique<btCollisionObject>();
+    }
+    // A parked object comes back as it is: taking it out of the world and putting it back
+    // would free and allocate its broadphase proxy.
+    const bool fresh = !c.object;
+    if (fresh) {
+        c.object = std::make_unique<btCollisionObject>();
+        c.object->setUserPointer(&c.tag);
+    }
     c.object->setCollisionShape(c.shape.get());
-    c.object->setUserPointer(&c.tag);
     int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     if (c.trigger)
         flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -1225,7 +1262,13 @@ void PhysicsSystem::Impl::MakeOwnObject(ColliderRecord& c) {
                                     ChildTransform(c, c.body->com));
     else
         c.object->setWorldTransform(btTransform(ToBt(c.rotation), ToBt(c.position)));
-    c.world->dynamics->addCollisionObject(c.object.get());
+    c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
+    if (fresh) {
+        c.tag.parked = false;
+        c.world->dynamics->addCollisionObject(c.object.get());
+    } else {
+        Unpark(*c.object, c.tag, *c.world);
+    }
     // Static geometry takes no part in the step unless something awake touches it.
     c.object->forceActivationState(c.body ? ACTIVE_TAG : ISLAND_SLEEPING);
 }
@@ -1235,6 +1278,47 @@ void PhysicsSystem::Impl::DropOwnObject(ColliderRecord& c) {
         return;
     c.world->dynamics->removeCollisionObject(c.object.get());
     c.object.reset();
+    c.tag.parked = false;
+}
+
+void PhysicsSystem::Impl::ParkOwnObject(ColliderRecord& c) {
+    if (c.object && !c.tag.parked)
+        Park(*c.object, c.tag, *c.world);
+}
+
+void PhysicsSystem::Impl::Park(btCollisionObject& o, ObjectTag& tag, World& w) {
+    tag.parked = true;
+    if (btBroadphaseProxy* proxy = o.getBroadphaseHandle())
+        w.broadphase->getOverlappingPairCache()->removeOverlappingPairsContainingProxy(
+            proxy, w.dispatcher.get());
+    o.forceActivationState(DISABLE_SIMULATION);
+}
+
+void PhysicsSystem::Impl::Unpark(btCollisionObject& o, ObjectTag& tag, World& w) {
+    tag.parked = false;
+    w.dynamics->updateSingleAabb(&o);
+    // The broadphase looks for new pairs only when a box moves beyond its margin: one that
+    // comes back where it was must look too.
+    if (btBroadphaseProxy* proxy = o.getBroadphaseHandle())
+        w.broadphase->setAabbForceUpdate(proxy, proxy->m_aabbMin, proxy->m_aabbMax,
+                                         w.dispatcher.get());
+}
+
+// Parked boxes are set again each step so the broadphase keeps them with the moving ones:
+// moving a box between its two trees allocates.
+void PhysicsSystem::Impl::TouchParked(World& w) {
+    auto touch = [&](btCollisionObject& o) {
+        if (btBroadphaseProxy* proxy = o.getBroadphaseHandle())
+            w.broadphase->setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, w.dispatcher.get());
+    };
+    for (auto& b : w.parkedBodies)
+        touch(*b->body);
+    for (auto& c : w.parkedColliders)
+        if (c->object)
+            touch(*c->object);
+    for (auto& c : w.colliders)
+        if (c->object && c->tag.parked)
+            touch(*c->object);
 }
 
 // Moves a collider to `body` (or to the static world with null). The old body's compound
@@ -1245,7 +1329,7 @@ void PhysicsSystem::Impl::Rehome(ColliderRecord& c, BodyRecord* body) {
         list.erase(std::remove(list.begin(), list.end(), &c), list.end());
         c.body->rebuild = true;
     }
-    DropOwnObject(c);
+    ParkOwnObject(c);
     c.body = body;
     c.tag.body = body;
     c.tag.collider = &c;
@@ -1268,20 +1352,39 @@ void PhysicsSystem::Impl::AttachBody(RigidBody& rb) {
     World* w = WorldFor(rb.Object().GetScene());
     if (!w)
         return;
-    auto record = std::make_unique<BodyRecord>();
+    std::unique_ptr<BodyRecord> record = Unpool(PhysicsAccess::Parked(rb), w);
+    const bool fresh = !record;
+    if (fresh) {
+        record = std::make_unique<BodyRecord>();
+        record->compound = std::make_unique<btCompoundShape>(true);
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, record->compound.get(),
+                                                      btVector3(0.1f, 0.1f, 0.1f));
+        info.m_linearDamping = 0; // damping is ours: Bullet caps it at 1 per second
+        info.m_angularDamping = 0;
+        record->body = std::make_unique<btRigidBody>(info);
+        record->body->setUserPointer(&record->tag);
+        record->body->setFlags(BT_DISABLE_WORLD_GRAVITY | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+    }
     BodyRecord& b = *record;
+    // Bullet files a body with the static ones when it is kinematic as it joins.
+    const bool addedKinematic = b.kinematic;
     b.component = &rb;
     b.world = w;
     b.tag.body = &b;
     b.tag.layer = rb.Object().Layer();
-    b.compound = std::make_unique<btCompoundShape>(true);
-    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, b.compound.get(),
-                                                  btVector3(0.1f, 0.1f, 0.1f));
-    info.m_linearDamping = 0; // damping is ours: Bullet caps it at 1 per second
-    info.m_angularDamping = 0;
-    b.body = std::make_unique<btRigidBody>(info);
-    b.body->setUserPointer(&b.tag);
-    b.body->setFlags(BT_DISABLE_WORLD_GRAVITY | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+    b.rebuild = true;
+    if (!fresh) {
+        // Nothing of its last time in play carries over: it starts at rest, awake, where
+        // its object now is.
+        btRigidBody& body = *b.body;
+        body.forceActivationState(ACTIVE_TAG);
+        body.setDeactivationTime(0);
+        body.clearForces();
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+        body.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+        body.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+    }
     PhysicsAccess::Record(rb) = &b;
     w->bodies.push_back(std::move(record));
     joined = true;
@@ -1301,7 +1404,15 @@ void PhysicsSystem::Impl::AttachBody(RigidBody& rb) {
             RebuildBody(*old);
     }
     RebuildBody(b);
-    w->dynamics->addRigidBody(b.body.get());
+    if (fresh) {
+        b.tag.parked = false;
+        w->dynamics->addRigidBody(b.body.get());
+    } else if (b.kinematic != addedKinematic) {
+        b.tag.parked = false;
+        Readd(*b.body, *w, true);
+    } else {
+        Unpark(*b.body, b.tag, *w);
+    }
     PlaceTriggers(b);
     b.body->setLinearVelocity(ToBt(PhysicsAccess::Velocity(rb)));
     b.body->setAngularVelocity(ToBt(PhysicsAccess::AngularVelocity(rb)));
@@ -1313,7 +1424,7 @@ void PhysicsSystem::Impl::DetachBody(RigidBody& rb) {
     if (!b)
         return;
     World& w = *b->world;
-    w.dynamics->removeRigidBody(b->body.get());
+    Park(*b->body, b->tag, w);
     PhysicsAccess::Record(rb) = nullptr;
     scratchColliders.assign(b->solids.begin(), b->solids.end());
     scratchColliders.insert(scratchColliders.end(), b->triggers.begin(), b->triggers.end());
@@ -1323,9 +1434,58 @@ void PhysicsSystem::Impl::DetachBody(RigidBody& rb) {
         if (next)
             RebuildBody(*next);
     }
+    // The parked body lets go of its colliders' shapes: they may go before it comes back.
+    b->body->setCollisionShape(b->compound.get());
+    while (b->compound->getNumChildShapes() > 0)
+        b->compound->removeChildShapeByIndex(b->compound->getNumChildShapes() - 1);
+    b->body->setLinearVelocity(btVector3(0, 0, 0));
+    b->body->setAngularVelocity(btVector3(0, 0, 0));
+    b->solids.clear();
+    b->triggers.clear();
+    b->rebuild = true;
     auto it =
         std::find_if(w.bodies.begin(), w.bodies.end(), [b](const auto& r) { return r.get() == b; });
+    w.parkedBodies.push_back(std::move(*it));
     w.bodies.erase(it);
+    PhysicsAccess::Parked(rb) = b;
+}
+
+void PhysicsSystem::Impl::ForgetBody(RigidBody& rb) {
+    Unpool(PhysicsAccess::Parked(rb), nullptr); // leaves its world and is freed
+}
+
+void PhysicsSystem::Impl::ForgetCollider(Collider& c) {
+    Unpool(PhysicsAccess::Parked(c), nullptr);
+}
+
+// Takes a parked record out of its world's pool. Kept (its Bullet objects still in the
+// world) when that world is `into`; otherwise they leave their world and null is returned.
+template <class Record>
+std::unique_ptr<Record> PhysicsSystem::Impl::Unpool(Record*& parked, World* into) {
+    Record* r = parked;
+    if (!r)
+        return nullptr;
+    parked = nullptr;
+    World& w = *r->world;
+    auto& pool = [&]() -> auto& {
+        if constexpr (std::is_same_v<Record, BodyRecord>)
+            return w.parkedBodies;
+        else
+            return w.parkedColliders;
+    }
+    ();
+    auto it = std::find_if(pool.begin(), pool.end(), [r](const auto& x) { return x.get() == r; });
+    if (it == pool.end())
+        return nullptr;
+    std::unique_ptr<Record> record = std::move(*it);
+    pool.erase(it);
+    if (&w == into)
+        return record;
+    if constexpr (std::is_same_v<Record, BodyRecord>)
+        w.dynamics->removeRigidBody(record->body.get());
+    else
+        DropOwnObject(*record);
+    return nullptr;
 }
 
 void PhysicsSystem::Impl::AttachCollider(Collider& c) {
@@ -1334,8 +1494,12 @@ void PhysicsSystem::Impl::AttachCollider(Collider& c) {
     World* w = WorldFor(c.Object().GetScene());
     if (!w)
         return;
-    auto record = std::make_unique<ColliderRecord>();
+    std::unique_ptr<ColliderRecord> record = Unpool(PhysicsAccess::Parked(c), w);
+    if (!record)
+        record = std::make_unique<ColliderRecord>();
     ColliderRecord& r = *record;
+    r.body = nullptr;
+    r.seenMatrix = Matrix4x4::Zero();
     r.component = &c;
     r.world = w;
     r.trigger = c.isTrigger;
@@ -1366,13 +1530,17 @@ void PhysicsSystem::Impl::DetachCollider(Collider& c) {
         // The compound lets go of the shape before the shape goes.
         RebuildBody(*body);
     }
-    DropOwnObject(*r);
+    ParkOwnObject(*r);
+    r->body = nullptr;
+    r->tag.body = nullptr;
     PhysicsAccess::Record(c) = nullptr;
     PhysicsAccess::Sequence(c) = 0;
     PhysicsAccess::AttachedBody(c) = nullptr;
     auto it = std::find_if(w.colliders.begin(), w.colliders.end(),
                            [r](const auto& x) { return x.get() == r; });
+    w.parkedColliders.push_back(std::move(*it));
     w.colliders.erase(it);
+    PhysicsAccess::Parked(c) = r;
 }
 
 void PhysicsSystem::Impl::DestroyWorld(World& w) {
@@ -1700,8 +1868,10 @@ void PhysicsSystem::Impl::FixedStep(float dt) {
     }
     Sync();
     StepWheels(dt);
-    for (auto& w : worlds)
+    for (auto& w : worlds) {
         PushBodies(*w, dt);
+        TouchParked(*w);
+    }
     for (auto& w : worlds)
         w->dynamics->stepSimulation(dt, 0, dt);
     for (auto& w : worlds)
@@ -1975,6 +2145,12 @@ void PhysicsAccess::Attach(PhysicsSystem& physics, RigidBody& body) {
 void PhysicsAccess::Detach(PhysicsSystem& physics, RigidBody& body) {
     physics.impl_->DetachBody(body);
 }
+void PhysicsAccess::Forget(PhysicsSystem& physics, RigidBody& body) {
+    physics.impl_->ForgetBody(body);
+}
+void PhysicsAccess::Forget(PhysicsSystem& physics, Collider& collider) {
+    physics.impl_->ForgetCollider(collider);
+}
 void PhysicsAccess::Attach(PhysicsSystem& physics, Collider& collider) {
     physics.impl_->AttachCollider(collider);
 }
@@ -1996,7 +2172,7 @@ void PhysicsAccess::Detach(PhysicsSystem& physics, WheelCollider& wheel) {
 Bounds PhysicsAccess::WorldBounds(const PhysicsSystem&, const Collider& collider) {
     const ColliderRecord* c = collider.record_;
     btVector3 lo, hi;
-    if (c->object) {
+    if (c->object && !c->tag.parked) {
         c->shape->getAabb(c->object->getWorldTransform(), lo, hi);
     } else {
         const BodyRecord& b = *c->body;

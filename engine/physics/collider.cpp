@@ -50,6 +50,14 @@ void Collider::OnDisable() {
     attachedBody_ = nullptr;
 }
 
+void Collider::OnDestroy() {
+    if (!parked_)
+        return;
+    if (PhysicsSystem* physics = GetEngine().GetService<PhysicsSystem>())
+        detail::PhysicsAccess::Forget(*physics, *this);
+    parked_ = nullptr;
+}
+
 RigidBody* Collider::AttachedRigidbody() const {
     return record_ ? attachedBody_.Get() : nullptr;
 }

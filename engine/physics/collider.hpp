@@ -64,12 +64,16 @@ protected:
         : shape_(shape) {}
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     friend struct detail::PhysicsAccess;
 
     ColliderShape shape_;
     detail::ColliderRecord* record_ = nullptr;
+    // While disabled: the world's record kept for this collider, so pooled objects come
+    // back without building anything again.
+    detail::ColliderRecord* parked_ = nullptr;
     // Issued anew every time the collider joins a world; contacts remember it, so a
     // collider that left and came back is a new partner.
     std::uint32_t sequence_ = 0;

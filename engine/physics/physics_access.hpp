@@ -17,6 +17,9 @@ struct PhysicsAccess {
     static void Detach(PhysicsSystem& physics, Collider& collider);
     static void Attach(PhysicsSystem& physics, WheelCollider& wheel);
     static void Detach(PhysicsSystem& physics, WheelCollider& wheel);
+    /// Frees what a disabled body or collider kept for coming back (it is being destroyed).
+    static void Forget(PhysicsSystem& physics, RigidBody& body);
+    static void Forget(PhysicsSystem& physics, Collider& collider);
     static Bounds WorldBounds(const PhysicsSystem& physics, const Collider& collider);
     /// A ray for a wheel's suspension: ignores `body`'s own colliders and every trigger, and
     /// hits what the wheel's layer collides with.
@@ -27,6 +30,8 @@ struct PhysicsAccess {
     // --- the system to the components ---
     static BodyRecord*& Record(RigidBody& b) { return b.record_; }
     static ColliderRecord*& Record(Collider& c) { return c.record_; }
+    static BodyRecord*& Parked(RigidBody& b) { return b.parked_; }
+    static ColliderRecord*& Parked(Collider& c) { return c.parked_; }
     static std::uint32_t& Sequence(Collider& c) { return c.sequence_; }
     static std::uint32_t Sequence(const Collider& c) { return c.sequence_; }
     static Ref<RigidBody>& AttachedBody(Collider& c) { return c.attachedBody_; }

@@ -51,6 +51,14 @@ void RigidBody::OnDisable() {
     record_ = nullptr;
 }
 
+void RigidBody::OnDestroy() {
+    if (!parked_)
+        return;
+    if (PhysicsSystem* physics = GetEngine().GetService<PhysicsSystem>())
+        detail::PhysicsAccess::Forget(*physics, *this);
+    parked_ = nullptr;
+}
+
 bool RigidBody::Accepts(const Vector3& v, const char* what) const {
     if (Finite(v))
         return true;

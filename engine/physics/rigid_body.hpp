@@ -180,6 +180,7 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     friend struct detail::PhysicsAccess;
@@ -211,6 +212,8 @@ private:
     bool sleeping_ = false;
     int groundedWheels_ = 0;
     detail::BodyRecord* record_ = nullptr;
+    // While disabled: the world's record kept for this body (see Collider::parked_).
+    detail::BodyRecord* parked_ = nullptr;
 };
 
 } // namespace engine
