@@ -181,12 +181,7 @@ public:
     }
     bool parse_error(std::size_t, const std::string&,
                      const nlohmann::detail::exception& e) override {
-        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without
-        // the library's tag.
-        std::string_view what = e.what();
-        if (const std::size_t close = what.find("] "); close != std::string_view::npos)
-            what.remove_prefix(close + 2);
-        error = std::string(what);
+        error = std::string(WithoutLibraryTag(e.what()));
         return false;
     }
 

@@ -86,4 +86,13 @@ private:
 /// A scalar's text for error lines ("fast" with quotes, 3.5, true), cut short.
 std::string Describe(const JsonNode& value);
 
+/// A JSON library error message without the library's own tag:
+/// "[json.exception.parse_error.101] parse error at line 3, column 5: ..." becomes
+/// "parse error at line 3, column 5: ...".
+inline std::string_view WithoutLibraryTag(std::string_view what) {
+    if (const std::size_t close = what.find("] "); close != std::string_view::npos)
+        what.remove_prefix(close + 2);
+    return what;
+}
+
 } // namespace engine::detail

@@ -2,6 +2,8 @@
 // Inside the resource loaders only: JSON sidecars and data files, parsed with the line and
 // column of a fault kept for the error line.
 
+#include "engine/scene/json_document.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -18,12 +20,7 @@ inline bool ParseJsonBytes(const std::vector<unsigned char>& bytes, Json& out,
         out = Json::parse(bytes.begin(), bytes.end());
         return true;
     } catch (const Json::exception& e) {
-        std::string what = e.what();
-        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without
-        // the library's tag.
-        if (const std::size_t close = what.find("] "); close != std::string::npos)
-            what.erase(0, close + 2);
-        problem = "malformed JSON (" + what + ")";
+        problem = "malformed JSON (" + std::string(WithoutLibraryTag(e.what())) + ")";
         return false;
     }
 }
