@@ -14,12 +14,14 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <fstream>
 #include <limits>
 #include <map>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace engine {
@@ -63,6 +65,12 @@ std::string DbError(sqlite3* db) {
 bool IsDamage(int code) {
     const int primary = code & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// The last call on `db` met another connection's lock.
+bool MetALock(sqlite3* db) {
+    const int primary = db ? sqlite3_errcode(db) & 0xff : SQLITE_OK;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 /// One prepared statement, finalized on scope exit.
@@ -128,7 +136,8 @@ enum class Probe {
     Ours,    // our schema: read and write it
     Empty,   // a new, empty file: give it our schema
     NotOurs, // garbage, another program's database, a damaged one: move it aside
-    Failed,  // could not be read now (locked, no permission, a directory...)
+    Failed,  // could not be read now (no permission, a directory...)
+    Locked,  // could not be read now: another connection holds the lock
 };
 
 // Looks at the first bytes before SQLite does: SQLite treats a file too short to hold a
@@ -160,8 +169,25 @@ bool ReadPragma(sqlite3* db, const char* sql, int& out, Probe& probe, std::strin
     return true;
 }
 
-// What the open file is. `thorough` also checks every page (at load; saves skip it).
+Probe ProbeSnapshot(sqlite3* db, bool thorough, std::string& why);
+
+// What the open file is. `thorough` also checks every page (at load; saves skip it). The
+// reads share one snapshot, so a copy of the game creating the file meanwhile is seen
+// either not at all or whole.
 Probe ProbeDatabase(sqlite3* db, bool thorough, std::string& why) {
+    const auto failed = [db] { return MetALock(db) ? Probe::Locked : Probe::Failed; };
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        why = DbError(db);
+        return failed();
+    }
+    Probe probe = ProbeSnapshot(db, thorough, why);
+    if (probe == Probe::Failed)
+        probe = failed();
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return probe;
+}
+
+Probe ProbeSnapshot(sqlite3* db, bool thorough, std::string& why) {
     Probe probe = Probe::Failed;
     int appId = 0;
     int version = 0;
@@ -225,14 +251,37 @@ bool Configure(sqlite3* db, std::string& error) {
     return Exec(db, "PRAGMA synchronous=FULL", error);
 }
 
-bool CreateSchema(sqlite3* db, std::string& error) {
-    std::string sql = fmt::format("BEGIN IMMEDIATE; {}; PRAGMA application_id={}; "
-                                  "PRAGMA user_version={}; COMMIT",
-                                  kCreateSchema, kApplicationId, kSchemaVersion);
-    if (Exec(db, sql.c_str(), error))
-        return true;
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;
+// Gives an empty file our schema. Another copy of the game may have found the same file
+// empty and got there first: then `created` is false and the file is left as it stands,
+// with whatever that copy has saved in it since.
+bool CreateSchema(sqlite3* db, bool& created, std::string& error) {
+    created = false;
+    if (!Exec(db, "BEGIN IMMEDIATE", error))
+        return false;
+    bool exists = false;
+    {
+        Statement st(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'prefs'");
+        if (!st || sqlite3_step(st.get()) != SQLITE_ROW) {
+            error = DbError(db);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+        exists = sqlite3_column_int(st.get(), 0) > 0;
+    }
+    if (!exists) {
+        std::string sql = fmt::format("{}; PRAGMA application_id={}; PRAGMA user_version={}",
+                                      kCreateSchema, kApplicationId, kSchemaVersion);
+        if (!Exec(db, sql.c_str(), error)) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+    }
+    if (!Exec(db, "COMMIT", error)) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    created = !exists;
+    return true;
 }
 
 std::string Timestamp() {
@@ -449,7 +498,7 @@ struct PreferenceStore::Impl {
                     return false;
                 probe = ProbeDatabase(c.get(), false, why);
             }
-            if (probe == Probe::Failed) {
+            if (probe == Probe::Failed || probe == Probe::Locked) {
                 error = why;
                 return false;
             }
@@ -470,8 +519,11 @@ struct PreferenceStore::Impl {
             if (!Configure(c.get(), error))
                 return false;
             if (probe == Probe::Empty) {
-                if (!CreateSchema(c.get(), error))
+                bool created = false;
+                if (!CreateSchema(c.get(), created, error))
                     return false;
+                if (!created)
+                    continue; // another copy of the game made it meanwhile: look again
                 fullWrite = true;
             }
             return true;
@@ -552,27 +604,54 @@ PreferenceStore PreferenceStore::Open(const std::filesystem::path& folder) {
         return unavailable(
             fmt::format("cannot create the data folder {}: {}", folder.string(), ec.message()));
 
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    // Another copy of the game starting at the same moment may hold the file's lock for
+    // a while (laying out a fresh file, its first save): opening waits that out, up to a
+    // second, rather than settling for a session in memory.
+    constexpr int kLockRetries = 50;
+    constexpr auto kLockRetryWait = std::chrono::milliseconds(20);
+    int movedAside = 0;
+    for (int lockRetries = 0;; ) {
         Connection c;
         std::string error = "not an SQLite database";
         Probe probe = Probe::NotOurs;
+        const auto waitForLock = [&] {
+            if ((probe != Probe::Locked && !MetALock(c.get())) || lockRetries == kLockRetries)
+                return false;
+            ++lockRetries;
+            c.Close();
+            std::this_thread::sleep_for(kLockRetryWait);
+            return true;
+        };
         if (!HasForeignHeader(m.file)) {
             if (!c.Open(m.file, error))
                 return unavailable(fmt::format("cannot open {}: {}", m.file.string(), error));
             probe = ProbeDatabase(c.get(), true, error);
         }
         if (probe == Probe::Empty) {
-            if (!Configure(c.get(), error) || !CreateSchema(c.get(), error))
+            bool created = false;
+            if (!Configure(c.get(), error) || !CreateSchema(c.get(), created, error)) {
+                if (waitForLock())
+                    continue;
                 return unavailable(fmt::format("cannot create {}: {}", m.file.string(), error));
-            m.mode = Impl::Mode::File;
-            return PreferenceStore(std::move(impl));
+            }
+            if (created) {
+                m.mode = Impl::Mode::File;
+                return PreferenceStore(std::move(impl));
+            }
+            // Another copy of the game made the file meanwhile: read what it holds.
+            probe = ProbeDatabase(c.get(), true, error);
         }
         if (probe == Probe::Ours && m.Load(c.get(), probe, error)) {
             m.mode = Impl::Mode::File;
             return PreferenceStore(std::move(impl));
         }
-        if (probe == Probe::Failed)
+        if (probe == Probe::Failed || probe == Probe::Locked) {
+            if (waitForLock())
+                continue;
             return unavailable(fmt::format("cannot read {}: {}", m.file.string(), error));
+        }
+        if (++movedAside > 2)
+            break;
         c.Close();
         std::filesystem::path movedTo;
         std::string moveError;

@@ -1,6 +1,7 @@
 // The store survives its process being killed at any moment: a child writes and saves in
 // a loop and is killed with SIGKILL at random times; every time, the file opens cleanly
-// and holds every value of the last save that reported success.
+// and holds every value of the last save that reported success. Also: several copies of
+// the game starting together on one data folder.
 
 #include "engine/core/log.hpp"
 #include "engine/prefs/preference_store.hpp"
@@ -17,6 +18,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -106,3 +108,64 @@ TEST(PreferenceCrashTest, AKilledWriterNeverLosesASaveThatReportedSuccess) {
 }
 
 } // namespace
+
+namespace {
+
+constexpr int kCopies = 4;
+constexpr int kFreshFolders = 8;
+
+// One copy of the game: waits at the gate, opens the store, writes its own key and saves
+// (a save that meets another copy's lock stays pending, so it tries again as the game
+// would at its next pause). Exits 0 only if the store was on disk and the save landed.
+[[noreturn]] void StartAndSave(const std::filesystem::path& folder, int gateFd, int copy) {
+    char byte = 0;
+    (void)!read(gateFd, &byte, 1); // returns when the parent closes the gate
+    PreferenceStore store = PreferenceStore::Open(folder);
+    if (!store.IsPersistent())
+        _exit(2);
+    store.SetInt("copy." + std::to_string(copy), copy + 100);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (store.Save())
+            _exit(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    _exit(3);
+}
+
+} // namespace
+
+// Several copies of the game started at once on a data folder that has no store yet:
+// each finds the file empty, only one may lay out the schema, and nobody's save is lost.
+TEST(PreferenceCrashTest, CopiesStartedTogetherOnAFreshFolderShareOneStore) {
+    for (int round = 0; round < kFreshFolders; ++round) {
+        SCOPED_TRACE("folder " + std::to_string(round));
+        ScratchFolder folder;
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        std::vector<pid_t> children;
+        for (int copy = 0; copy < kCopies; ++copy) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(gate[1]);
+                StartAndSave(folder.Path(), gate[0], copy);
+            }
+            children.push_back(child);
+        }
+        close(gate[0]);
+        close(gate[1]); // opens the gate for every copy at once
+        for (std::size_t copy = 0; copy < children.size(); ++copy) {
+            int status = 0;
+            ASSERT_EQ(waitpid(children[copy], &status, 0), children[copy]);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "copy " << copy << " exited with " << WEXITSTATUS(status)
+                << " (2: store in memory, 3: save never landed)";
+        }
+        engine::LogCapture log;
+        PreferenceStore store = PreferenceStore::Open(folder.Path());
+        ASSERT_TRUE(store.IsPersistent());
+        for (int copy = 0; copy < kCopies; ++copy)
+            EXPECT_EQ(store.GetInt("copy." + std::to_string(copy), -1), copy + 100) << copy;
+        EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+    }
+}
