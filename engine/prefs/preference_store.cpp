@@ -610,7 +610,7 @@ PreferenceStore PreferenceStore::Open(const std::filesystem::path& folder) {
     constexpr int kLockRetries = 50;
     constexpr auto kLockRetryWait = std::chrono::milliseconds(20);
     int movedAside = 0;
-    for (int lockRetries = 0;; ) {
+    for (int lockRetries = 0;;) {
         Connection c;
         std::string error = "not an SQLite database";
         Probe probe = Probe::NotOurs;
