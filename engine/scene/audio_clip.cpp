@@ -380,6 +380,8 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::vector<unsigned char> bytes, 
     clip->sampleRate_ = static_cast<int>(rate);
     clip->frames_ = static_cast<std::int64_t>(frames);
     if (stream) {
+        clip->wavDataOffset_ = static_cast<std::size_t>(data - d);
+        clip->wavBits_ = bits;
         clip->encoded_ = std::move(bytes);
         return clip;
     }

@@ -48,6 +48,10 @@ public:
     const std::vector<std::int16_t>& Samples() const { return samples_; }
     /// The whole file of a streamed clip; empty otherwise.
     const std::vector<unsigned char>& EncodedBytes() const { return encoded_; }
+    /// A streamed WAV clip: where its samples start in EncodedBytes, and their size in
+    /// bits (8 or 16). 0 for other clips.
+    std::size_t WavDataOffset() const { return wavDataOffset_; }
+    int WavBits() const { return wavBits_; }
 
 private:
     AudioClip() = default;
@@ -56,6 +60,8 @@ private:
     int channels_ = 0;
     int sampleRate_ = 0;
     std::int64_t frames_ = 0;
+    std::size_t wavDataOffset_ = 0;
+    int wavBits_ = 0;
     std::vector<std::int16_t> samples_;
     std::vector<unsigned char> encoded_;
 };
