@@ -4,6 +4,7 @@ namespace app {
 
 GameHost::GameHost(engine::Engine& engine, const HostFolders& folders)
     : engine_(engine)
+    , input_(engine)
     , physics_(engine)
     , prefs_(engine::PreferenceStore::Open(folders.data))
     , prefsSystem_(prefs_)

@@ -1,10 +1,11 @@
 #pragma once
-// The engine's modules wired to one engine for a run of the game: the physics system, the
+// The engine's modules wired to one engine for a run of the game: input, the physics system, the
 // preference store, the resource cache, the template library and the scene manager. Each registers
 // itself as the engine's service (and system where it has per-frame work) and leaves again when the
 // host goes, so the host must be made after the engine and go before it.
 
 #include "engine/core/engine.hpp"
+#include "engine/input/input.hpp"
 #include "engine/physics/physics_system.hpp"
 #include "engine/prefs/preference_store.hpp"
 #include "engine/prefs/preference_system.hpp"
@@ -41,9 +42,12 @@ public:
     engine::Resources& GetResources() { return resources_; }
     engine::SceneManager& Scenes() { return scenes_; }
     engine::PhysicsSystem& Physics() { return physics_; }
+    engine::Input& GetInput() { return input_; }
 
 private:
     engine::Engine& engine_;
+    // First of the systems: its BeginFrame applies the frame's input before any step.
+    engine::Input input_;
     // First in, last out: scenes loaded by the manager below may hold bodies.
     engine::PhysicsSystem physics_;
     engine::PreferenceStore prefs_;

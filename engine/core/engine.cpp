@@ -577,6 +577,7 @@ void Engine::RunStep(int k, Hook hook) {
 
 void Engine::RunFrame() {
     time_.BeginFrame();
+    ForEachSystem([](EngineSystem& system) { system.BeginFrame(); });
     while (time_.NextFixedStep()) {
         FlushStarts();
         time_.SetInPhysicsStep(true);

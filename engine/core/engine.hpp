@@ -25,6 +25,9 @@ class Clock;
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
+    /// Once per frame, first thing after the frame's time is read and before any step: where
+    /// input applies the events that arrived since the last frame.
+    virtual void BeginFrame() {}
     /// Once per fixed step, after every behaviour's OnPhysicsStep; a physics system steps
     /// its world and delivers contact hooks here.
     virtual void FixedStep(float /*stepSeconds*/) {}
@@ -45,9 +48,9 @@ public:
 /// The engine. One per process in the game; tests make as many as they like, one at a
 /// time (Current() is the most recent one alive).
 ///
-/// A frame (RunFrame): fixed steps as scaled time allows (each: pending starts, every
-/// OnPhysicsStep, the systems' FixedStep), pending starts, every OnFrame, delayed calls
-/// and routines waiting on time, every OnAfterFrame, the systems' Render, end-of-frame
+/// A frame (RunFrame): the systems' BeginFrame, fixed steps as scaled time allows (each: pending
+/// starts, every OnPhysicsStep, the systems' FixedStep), pending starts, every OnFrame, delayed
+/// calls and routines waiting on time, every OnAfterFrame, the systems' Render, end-of-frame
 /// routines, the systems' EndFrame, then delayed destruction and the freeing of destroyed
 /// objects.
 class Engine {

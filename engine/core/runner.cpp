@@ -9,7 +9,7 @@ namespace engine {
 
 Runner::Runner(const RunOptions& options)
     : options_(options) {
-    if (options.realTime) {
+    if (options.realTime && !options.frameTimeFromHooks) {
         clock_ = std::make_unique<SteadyClock>();
     } else {
         auto manual = std::make_unique<ManualClock>();
@@ -30,10 +30,14 @@ RunSummary Runner::Run(const volatile std::sig_atomic_t* stopFlag) {
         const int fps = time.TargetFrameRate();
         const double frameSeconds = fps > 0 ? 1.0 / fps : 1.0 / 60.0;
         const double frameStart = wall.Now();
+        if (hooks_.beforeFrame && !hooks_.beforeFrame())
+            break;
         if (manual_)
-            manual_->Advance(frameSeconds);
+            manual_->Advance(hooks_.frameSeconds ? hooks_.frameSeconds() : frameSeconds);
         engine_->RunFrame();
         ++summary.frames;
+        if (hooks_.afterFrame)
+            hooks_.afterFrame();
         if (options_.realTime && fps > 0) {
             const double left = frameSeconds - (wall.Now() - frameStart);
             if (left > 0)

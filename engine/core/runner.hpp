@@ -7,10 +7,25 @@
 
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace engine {
+
+/// Optional per-frame work of a run, outside the engine's own frame: the platform's event
+/// pump, buffer swaps, screenshots, input recording and replays.
+struct FrameHooks {
+    /// Before each frame; false ends the run before that frame (a replay ran out).
+    std::function<bool()> beforeFrame;
+    /// The real length of the coming frame, in seconds, with RunOptions::frameTimeFromHooks:
+    /// the engine's simulated clock advances by exactly this (a replay feeds back recorded
+    /// steps; a recording measures the wall clock), so what the engine reads is the same in
+    /// both.
+    std::function<double()> frameSeconds;
+    /// After each frame (after rendering): swap the window's buffers, take screenshots.
+    std::function<void()> afterFrame;
+};
 
 /// How a run is driven.
 struct RunOptions {
@@ -20,6 +35,9 @@ struct RunOptions {
     /// by exactly one target frame per frame: the same seed gives the same run.
     bool realTime = false;
     std::uint64_t seed = Engine::kDefaultSeed;
+    /// The engine's clock is a simulated one advanced by FrameHooks::frameSeconds, also in
+    /// real time (which then only paces frames): recordings and replays.
+    bool frameTimeFromHooks = false;
 };
 
 /// What a run did, for the one-line summary.
@@ -38,6 +56,8 @@ class Runner {
 public:
     explicit Runner(const RunOptions& options);
     Engine& GetEngine() { return *engine_; }
+    /// Sets the per-frame hooks; made after the runner, since they use modules of its engine.
+    void SetHooks(FrameHooks hooks) { hooks_ = std::move(hooks); }
 
     /// Runs until the frame count is reached or a quit is requested (also when
     /// `stopFlag` becomes non-zero: a signal handler can set it). Then shuts down.
@@ -45,6 +65,7 @@ public:
 
 private:
     RunOptions options_;
+    FrameHooks hooks_;
     std::unique_ptr<Clock> clock_;
     ManualClock* manual_ = nullptr;
     std::unique_ptr<Engine> engine_;

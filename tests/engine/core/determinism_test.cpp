@@ -3,6 +3,7 @@
 
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
+#include "tests/support/scene_hash.hpp"
 
 #include <gtest/gtest.h>
 
@@ -45,26 +46,7 @@ private:
     Vector3 velocity{};
 };
 
-// FNV-1a over the bytes of every object's pose and child count, in hierarchy order.
-std::uint64_t HashOf(const engine::Engine& e) {
-    std::uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const void* data, std::size_t n) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < n; ++i)
-            h = (h ^ p[i]) * 1099511628211ull;
-    };
-    const engine::Scene& scene = e.ActiveScene();
-    for (std::size_t i = 0; i < scene.RootCount(); ++i) {
-        const engine::Transform& t = scene.RootAt(i).GetTransform();
-        const Vector3 p = t.Position();
-        const engine::Quaternion q = t.Rotation();
-        const std::size_t children = t.ChildCount();
-        mix(&p, sizeof p);
-        mix(&q, sizeof q);
-        mix(&children, sizeof children);
-    }
-    return h;
-}
+using lanefire::test::SceneStateHash;
 
 std::uint64_t Simulate(std::uint64_t seed, int frames) {
     engine::ManualClock clock;
@@ -76,7 +58,7 @@ std::uint64_t Simulate(std::uint64_t seed, int frames) {
         clock.Advance(f % 3 == 0 ? 1.0 / 30.0 : 1.0 / 90.0);
         e.RunFrame();
     }
-    return HashOf(e);
+    return SceneStateHash(e);
 }
 
 TEST(DeterminismTest, TheSameSeedGivesTheSameFinalStateAndAnotherSeedDoesNot) {

@@ -356,10 +356,15 @@ TEST_F(SceneManagerTest, TheGameStartsInLoadingAndLetsCarSelectionInWhenReleased
     const fs::path assets = engine::FindAssetsFolder("lanefire");
     engine::Resources resources(assets);
     SceneManager game(engine, assets / "scenes/scenes.json", &resources);
-    for (const char* name : {"Loading", "CarSelection", "CarSelection2", "Stunt 0", "Stunt 48"})
+    for (const char* name :
+         {"Loading", "CarSelection", "CarSelection2", "RenderDemo", "Stunt 0", "Stunt 48"})
         EXPECT_TRUE(game.HasScene(name)) << name;
     EXPECT_FALSE(game.HasScene("Stunt 49"));
-    EXPECT_EQ(game.SceneNames().size(), 3u + 49u);
+    // Exactly the 49 stunt levels; other scenes join the list as the game grows.
+    std::size_t stuntLevels = 0;
+    for (const std::string& name : game.SceneNames())
+        stuntLevels += name.rfind("Stunt ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(stuntLevels, 49u);
 
     ASSERT_TRUE(game.LoadSceneNow("Loading"));
     auto load = game.LoadSceneAsync("CarSelection");

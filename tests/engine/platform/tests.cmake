@@ -1,0 +1,12 @@
+# Included by tests/CMakeLists.txt: the platform's tests push events through SDL itself,
+# as the operating system would.
+target_link_libraries(lanefire_engine_tests PRIVATE PkgConfig::SDL2)
+
+# The executable with a window (or none), off screen, recording and replaying.
+foreach(mode IN ITEMS no-display record-replay bad-replay screenshot)
+  add_test(NAME lanefire_platform_${mode}
+           COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/engine/platform/cli_test.sh" ${mode}
+                   "$<TARGET_FILE:lanefire>" "${CMAKE_CURRENT_BINARY_DIR}/test-data/platform-${mode}")
+  set_tests_properties(lanefire_platform_${mode} PROPERTIES
+    ENVIRONMENT "${LANEFIRE_TEST_ENV}" SKIP_RETURN_CODE 77)
+endforeach()
