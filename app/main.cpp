@@ -46,7 +46,7 @@ Options:
                     $XDG_DATA_HOME/Lanefire, else ~/.local/share/Lanefire)
   --assets DIR      the game's assets folder (default: the one installed beside the
                     executable, else the source tree's assets/)
-  --scene NAME      start in this scene of the scene list (default: "Loading")
+  --scene NAME      start in this scene of the scene list (default: "Racer")
   --help            show this text
 
 The game ends with its window, a quit request, --frames, or Ctrl+C; ending always
@@ -56,8 +56,9 @@ saves a screenshot in the data folder's "screenshots" folder.
 
 )";
 
-// The start-up scene: it shows the splash and loads the front end.
-constexpr const char* kStartScene = "Loading";
+// The scene a run starts in: the racer, with its session and world, until the start-up
+// scene with its splash and front end exists.
+constexpr const char* kStartScene = "Racer";
 
 bool ParseCount(const char* text, std::uint64_t& out) {
     if (!text || !*text)

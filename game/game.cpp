@@ -1,14 +1,67 @@
 #include "game/game.hpp"
 
 #include "engine/core/engine.hpp"
+#include "engine/scene/resources.hpp"
+#include "game/audio/sound_manager.hpp"
+#include "game/core/configurations.hpp"
+#include "game/core/finite_state_machine.hpp"
+#include "game/core/game_core.hpp"
+#include "game/core/game_initializer.hpp"
+#include "game/core/game_play.hpp"
+#include "game/core/time_manager.hpp"
+#include "game/data/car_customizations.hpp"
+#include "game/track/endless_block.hpp"
+#include "game/track/endless_player.hpp"
+#include "game/track/endless_track.hpp"
+#include "game/track/level_manager.hpp"
+#include "game/track/track_controller.hpp"
+#include "game/ui/in_game_ui_page.hpp"
+#include "game/ui/multi_mode_ui.hpp"
+#include "game/ui/ui_manager.hpp"
+#include "game/vehicles/bonus_activity.hpp"
+#include "game/vehicles/follow_player.hpp"
+#include "game/vehicles/objects_pool.hpp"
+#include "game/vehicles/player_movement.hpp"
+#include "game/vehicles/spawn_manager.hpp"
 
 namespace game {
+
+void RegisterComponents() {
+    using engine::ComponentRegistry;
+    // Race session core.
+    ComponentRegistry::Register<TimeManager>();
+    ComponentRegistry::Register<FiniteStateMachine>();
+    ComponentRegistry::Register<GamePlay>();
+    ComponentRegistry::Register<GameCore>();
+    ComponentRegistry::Register<GameInitializer>();
+    // Track.
+    ComponentRegistry::Register<LevelManager>();
+    ComponentRegistry::Register<EndlessTrack>();
+    ComponentRegistry::Register<EndlessPlayer>();
+    ComponentRegistry::Register<EndlessBlock>();
+    ComponentRegistry::Register<TrackController>();
+    // Vehicles.
+    ComponentRegistry::Register<PlayerMovement>();
+    ComponentRegistry::Register<FollowPlayer>();
+    ComponentRegistry::Register<SpawnManager>();
+    ComponentRegistry::Register<ObjectsPool>();
+    ComponentRegistry::Register<BonusActivity>();
+    // Front end and audio.
+    ComponentRegistry::Register<InGameUIPage>();
+    ComponentRegistry::Register<UIManager>();
+    ComponentRegistry::Register<MultiModeUI>();
+    ComponentRegistry::Register<SoundManager>();
+    ComponentRegistry::Register<CarCustomizations>();
+    // Data assets named by scene files.
+    engine::Resources::RegisterType<Configurations>();
+}
 
 void Setup(engine::Engine& engine) {
     for (const char* tag : kTags)
         engine.Tags().Add(tag);
     for (const LayerName& layer : kLayers)
         engine.Layers().SetName(layer.index, layer.name);
+    RegisterComponents();
 }
 
 } // namespace game

@@ -19,8 +19,12 @@ struct LayerName {
 };
 inline constexpr LayerName kLayers[] = {{8, "Blocks"}, {9, "Bonus"}, {10, "Player"}};
 
-/// Prepares an engine for Lanefire: defines the game's tags and layers. Call once,
-/// before any scene is built.
+/// Makes the game's component classes (and data assets) known by name to scene files.
+/// Safe to call more than once.
+void RegisterComponents();
+
+/// Prepares an engine for Lanefire: defines the game's tags and layers and registers the
+/// game's components. Call once, before any scene is built.
 void Setup(engine::Engine& engine);
 
 } // namespace game

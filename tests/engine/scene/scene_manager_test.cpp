@@ -357,7 +357,7 @@ TEST_F(SceneManagerTest, TheGameStartsInLoadingAndLetsCarSelectionInWhenReleased
     engine::Resources resources(assets);
     SceneManager game(engine, assets / "scenes/scenes.json", &resources);
     for (const char* name :
-         {"Loading", "CarSelection", "CarSelection2", "RenderDemo", "Stunt 0", "Stunt 48"})
+         {"Loading", "CarSelection", "CarSelection2", "Racer", "Stunt 0", "Stunt 48"})
         EXPECT_TRUE(game.HasScene(name)) << name;
     EXPECT_FALSE(game.HasScene("Stunt 49"));
     // Exactly the 49 stunt levels; other scenes join the list as the game grows.

@@ -1,0 +1,52 @@
+#pragma once
+// The sound manager: the members the race session and the core call.
+
+#include "game/core/singleton.hpp"
+
+namespace game {
+
+/// Plays music and effects. So far it keeps the state its callers can observe (which
+/// music plays, whether the last-seconds warning runs) without any audio; playback comes
+/// with the audio subsystem.
+class SoundManager : public Singleton<SoundManager> {
+public:
+    enum class GeneralSoundType { BackFromBoost = 0, MissionCompleted = 1 };
+
+    bool inGameMusicPlaying = false;
+    bool offGameMusicPlaying = false;
+    bool endingTimePlaying = false;
+    int endingTimeStarts = 0;
+    int clicks = 0;
+    int bonusSounds = 0;
+    int generalSounds = 0;
+    int deviceMusicChecks = 0;
+
+    void PlayOffGameMusic() {
+        inGameMusicPlaying = false;
+        offGameMusicPlaying = true;
+    }
+    void PlayInGameMusic() {
+        offGameMusicPlaying = false;
+        inGameMusicPlaying = true;
+    }
+    bool IsInGameMusicPlaying() const { return inGameMusicPlaying; }
+    void ResetIngameMusic() { inGameMusicPlaying = false; }
+    void PlayGeneralGameSound(GeneralSoundType) { ++generalSounds; }
+    void PlayBonusCollected(int) { ++bonusSounds; }
+    void Click() { ++clicks; }
+    void PlayEndingTimeSound() {
+        endingTimePlaying = true;
+        ++endingTimeStarts;
+    }
+    void StopEndingTimeSound() { endingTimePlaying = false; }
+    void UpdateDeviceMusicPlaying() { ++deviceMusicChecks; }
+    void OnPause() {}
+    void OnResume() {}
+
+    static void Describe(engine::TypeBuilder& b) {
+        b.Message<&SoundManager::OnPause>("OnPause");
+        b.Message<&SoundManager::OnResume>("OnResume");
+    }
+};
+
+} // namespace game

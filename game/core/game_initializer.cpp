@@ -1,0 +1,72 @@
+#include "game/core/game_initializer.hpp"
+
+#include "engine/core/scene_object.hpp"
+#include "engine/physics/collider.hpp"
+#include "game/core/game_core.hpp"
+#include "game/core/game_play.hpp"
+#include "game/core/time_manager.hpp"
+#include "game/track/endless_player.hpp"
+#include "game/ui/in_game_ui_page.hpp"
+#include "game/ui/ui_manager.hpp"
+
+namespace game {
+
+namespace {
+// The same steps as GamePlay::ChangeState towards a plain state, without its early return.
+void EnterPlainState(GamePlay& session, GameplayStates state) {
+    if (session.GameState() == state)
+        return;
+    if (session.GameState() == GameplayStates::Paused &&
+        TimeManager::Instance()->MasterSource().IsPaused())
+        TimeManager::Instance()->MasterSource().Resume();
+    session.gameState = state;
+}
+} // namespace
+
+void GameInitializer::OnEnable() {
+    OnClickedPlay();
+}
+
+void GameInitializer::OnClickedPlay() {
+    GamePlay* session = GamePlay::Instance();
+    session->ReactivatePlayer();
+    session->SetnearMissCount(0);
+    session->OnResetGameplayTime();
+    session->LoadNewLevel(false);
+}
+
+void GameInitializer::LevelLoaded() {
+    GamePlay* session = GamePlay::Instance();
+    UIManager::Instance()->ShowPage(UIScreens::PlayModeScreen);
+    EnterPlainState(*session, GameplayStates::Racing);
+    session->ChangeState(GameplayStates::Start);
+    engine::SceneObject* selected = GameCore::Instance()->selectedCar.Get();
+    ActivatePlayer(selected, true);
+    session->CreatePlayerCarByRef(selected);
+    EnterPlainState(*session, GameplayStates::ReadyToRace);
+    EnterPlainState(*session, GameplayStates::Racing);
+    GoNow();
+}
+
+void GameInitializer::GoNow() {
+    if (UIManager* ui = UIManager::FindInstance())
+        if (InGameUIPage* page = ui->inGamePage.Get())
+            page->NowStartGame();
+    GamePlay::Instance()->StartReadyGoSequence();
+    Object().SetActive(false);
+}
+
+void GameInitializer::ActivatePlayer(engine::SceneObject* playerRef, bool activate) {
+    if (!playerRef)
+        return;
+    playerRef->SetActive(activate);
+    playerRef->SetTag(activate ? GameCore::PLAYER : "Untagged");
+    if (auto* box = playerRef->GetComponent<engine::BoxCollider>())
+        box->SetEnabled(activate);
+    if (auto* follower = playerRef->GetComponent<EndlessPlayer>())
+        follower->SetEnabled(activate);
+    // The car's sounds and its shadow child ("veh_shadow") are switched here too once those
+    // components exist.
+}
+
+} // namespace game

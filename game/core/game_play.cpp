@@ -1,0 +1,616 @@
+#include "game/core/game_play.hpp"
+
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/scene/resources.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "game/audio/sound_manager.hpp"
+#include "game/core/configurations.hpp"
+#include "game/core/game_core.hpp"
+#include "game/core/game_initializer.hpp"
+#include "game/core/time_manager.hpp"
+#include "game/track/endless_player.hpp"
+#include "game/track/endless_track.hpp"
+#include "game/track/level_manager.hpp"
+#include "game/ui/in_game_ui_page.hpp"
+#include "game/ui/multi_mode_ui.hpp"
+#include "game/ui/ui_manager.hpp"
+#include "game/vehicles/follow_player.hpp"
+#include "game/vehicles/objects_pool.hpp"
+#include "game/vehicles/player_movement.hpp"
+#include "game/vehicles/spawn_manager.hpp"
+
+#include <algorithm>
+
+namespace game {
+
+namespace {
+const engine::MessageId kOnGameover("OnGameover");
+const engine::MessageId kOnStartGame("OnStartGame");
+const engine::MessageId kOnTimeEnded("OnTimeEnded");
+const engine::MessageId kOnStartRunning("OnStartRunning");
+const engine::MessageId kPlayerIsResurrected("PlayerIsResurrected");
+const engine::MessageId kOnChangePlayerCar("OnChangePlayerCar");
+const engine::MessageId kOnChangePlayerEffect("OnChangePlayerEffect");
+const engine::MessageId kOnCollisionProtection("OnCollisionProtectionActivation");
+
+constexpr float kMinRatio = -0.1f;
+constexpr float kSlowmoOffBelow = 0.1f;
+constexpr float kNitroStartAbove = 0.1f;
+constexpr float kNormalTimeScale = 1.0f;
+constexpr float kNormalFixedStep = 0.02f;
+constexpr float kZeroSqr = 1e-10f;
+constexpr float kResurrectKeepSpeed = 2.0f;
+constexpr std::int32_t kMultiTimePerDistance = 1000;
+constexpr int kLastCalmTrafficLane = 2;
+} // namespace
+
+void GamePlay::Describe(engine::TypeBuilder& b) {
+    b.Field<&GamePlay::car1>("car1");
+    b.Field<&GamePlay::playerCars>("playerCars");
+    b.Field<&GamePlay::spawnManager>("spawnManager");
+    b.Field<&GamePlay::MainCamera>("MainCamera");
+    b.Field<&GamePlay::collisionProtectTime>("collisionProtectTime");
+    b.Field<&GamePlay::nitroDur>("nitroDur");
+    b.Field<&GamePlay::nitroRefillDur>("nitroRefillDur");
+    b.Field<&GamePlay::slowmoDur>("slowmoDur");
+    b.Field<&GamePlay::slowmoRefillDur>("slowmoRefillDur");
+    b.Message<&GamePlay::OnGameover>("OnGameover");
+    b.Message<&GamePlay::OnBonusCollected>("OnBonusCollected");
+}
+
+TimeSource& GamePlay::Clock() const {
+    return TimeManager::Instance()->MasterSource();
+}
+
+void GamePlay::OnCreate() {
+    if (!player)
+        player = GetEngine().FindComponent<PlayerMovement>();
+    // The engine compiles its shaders when a renderer exists; nothing to warm up here.
+}
+
+// --- properties ---
+
+void GamePlay::SetGamePlayTime(float value) {
+    _gamePlayTime = std::max(0.0f, value);
+}
+
+void GamePlay::SetNitroRatio(float value) {
+    _nitroRatio = std::clamp(value, kMinRatio, 1.0f);
+    if (InGameUIPage* page = ActiveInGamePage())
+        page->nitroBarIndicator = std::clamp(_nitroRatio, 0.0f, 1.0f);
+    if ((_nitroRatio < 0.0f || !_nitroPressed) && player)
+        player->OnNitroActive(false);
+}
+
+void GamePlay::SetSlowmoRatio(float value) {
+    _slowmoRatio = std::clamp(value, kMinRatio, 1.0f);
+    if (InGameUIPage* page = ActiveInGamePage())
+        page->slowmoBar = std::clamp(_slowmoRatio, 0.0f, 1.0f);
+    if (_slowmoRatio < kSlowmoOffBelow)
+        Setslowmoed(false);
+}
+
+void GamePlay::SetNitroButtonPressed(bool value) {
+    if (value && !_nitroPressed && _nitroRatio > kNitroStartAbove)
+        ActivateNitroBooster();
+    _nitroPressed = value;
+}
+
+void GamePlay::Setslowmoed(bool value) {
+    if (value) {
+        if (!_slowmoed && _slowmoRatio > 0.0f)
+            if (FollowPlayer* camera = MainCamera.Get())
+                camera->OnSlowMoActive(true);
+    } else if (_slowmoed) {
+        GetEngine().GetTime().SetTimeScale(kNormalTimeScale);
+        GetEngine().GetTime().SetFixedStep(kNormalFixedStep);
+        if (FollowPlayer* camera = MainCamera.Get())
+            camera->ChangeCamera();
+    }
+    // Switching on with an empty gauge still sets the flag: the gauge then stands still
+    // until it is switched off again.
+    _slowmoed = value;
+}
+
+void GamePlay::SetCarHealth(std::int32_t value) {
+    _carHealth = std::max(0, value);
+    if (value <= 0)
+        FinishGame();
+}
+
+void GamePlay::SetCoinsCollected(std::int32_t value) {
+    coinsForSession = value;
+    if (InGameUIPage* page = ActiveInGamePage())
+        page->UpdateIngameCoinsText();
+}
+
+InGameUIPage* GamePlay::ActiveInGamePage() const {
+    UIManager* ui = UIManager::FindInstance();
+    InGameUIPage* page = ui ? ui->inGamePage.Get() : nullptr;
+    return page && page->Object().ActiveInHierarchy() ? page : nullptr;
+}
+
+// --- states ---
+
+void GamePlay::BroadcastToLevel(engine::MessageId message) {
+    LevelManager::Instance()->Object().Broadcast(message);
+    if (engine::SceneObject* world = EnvironmentSceneGo.Get())
+        world->Broadcast(message);
+}
+
+void GamePlay::ChangeState(GameplayStates newState) {
+    if (newState == gameState)
+        return;
+    if (gameState == GameplayStates::Paused)
+        ResumeGameplay();
+    switch (newState) {
+    case GameplayStates::Start:
+        SwitchToStart();
+        break;
+    case GameplayStates::Paused:
+    case GameplayStates::Racing:
+    case GameplayStates::ReadyToRace:
+        gameState = newState;
+        break;
+    case GameplayStates::GameOver:
+        SwitchToGameOver();
+        break;
+    case GameplayStates::Offgame:
+        SwitchToOffgame();
+        break;
+    }
+}
+
+void GamePlay::SwitchToStart() {
+    BroadcastToLevel(kOnGameover);
+    if (player)
+        player->Object().SetActive(true);
+    BroadcastToLevel(kOnStartGame);
+    if (PlayerMovement* car = player.Get()) {
+        car->ShiftPlayerForward();
+        car->OnStartPlayerRun();
+    }
+    gameState = GameplayStates::Start;
+}
+
+void GamePlay::SwitchToGameOver() {
+    if (gameState == GameplayStates::Racing)
+        BroadcastToLevel(kOnGameover);
+    gameState = GameplayStates::GameOver;
+}
+
+void GamePlay::SwitchToOffgame() {
+    SoundManager* sound = SoundManager::Instance();
+    sound->ResetIngameMusic();
+    sound->PlayOffGameMusic();
+    BroadcastToLevel(kOnGameover);
+    if (player)
+        player->Object().SetActive(false);
+    gameState = GameplayStates::Offgame;
+}
+
+void GamePlay::ResetEnvironment() {
+    BroadcastToLevel(kOnGameover);
+    if (player)
+        player->Object().SetActive(false);
+}
+
+void GamePlay::OnGameover() {
+    SetSlowmoRatio(-1.0f);
+    SetNitroRatio(-1.0f);
+    GamePlayStarted = false;
+    SoundManager::Instance()->StopEndingTimeSound();
+}
+
+void GamePlay::ResumeGameplay() {
+    TimeSource& clock = Clock();
+    if (clock.IsPaused())
+        clock.Resume();
+}
+
+void GamePlay::replayy() {
+    if (auto* scenes = GetEngine().GetService<engine::SceneManager>())
+        scenes->ReloadScene();
+    else
+        engine::log::Error("GamePlay: no scene manager to reload the scene with");
+}
+
+// --- world loading ---
+
+void GamePlay::LoadNewLevel(bool preload) {
+    const std::int32_t previous = envLoadedId;
+    envLoadedId = GameCore::Instance()->CurrentWorld();
+    if (previous == envLoadedId && !preload) {
+        if (auto* starter = GetEngine().FindComponent<GameInitializer>())
+            starter->LevelLoaded();
+        else
+            engine::log::Error("GamePlay: no run starter to continue the run in world {}",
+                               envLoadedId);
+        return;
+    }
+    if (engine::SceneObject* world = EnvironmentSceneGo.Get()) {
+        ObjectsPool::Instance()->DestroyPoolElements();
+        const std::string& oldName = GameCore::Instance()->previousWorldName;
+        if (engine::SceneObject* oldWorld = GetEngine().Find(oldName)) {
+            if (auto* track = oldWorld->GetComponentInChildren<EndlessTrack>())
+                track->DestroyAllFromScene();
+        }
+        GetEngine().Destroy(*world);
+    }
+    StartRoutine(LoadEnvironment(preload));
+}
+
+engine::Routine GamePlay::LoadEnvironment(bool preload) {
+    if (!preload) {
+        if (auto* resources = GetEngine().GetService<engine::Resources>())
+            co_await resources->UnloadUnused();
+        GameCore::Instance()->CreateWorld(envLoadedId);
+    }
+    co_await engine::EndOfFrame{};
+    const std::string name = GameCore::WorldObjectName(envLoadedId);
+    EnvironmentSceneGo = GetEngine().Find(name);
+    if (!EnvironmentSceneGo)
+        engine::log::Error("GamePlay: world object \"{}\" not found; the run goes on without it",
+                           name);
+    ObjectsPool::Instance()->AddNewItems();
+    if (preload) {
+        InitializeGameplay();
+    } else if (auto* starter = GetEngine().FindComponent<GameInitializer>()) {
+        starter->LevelLoaded();
+    } else {
+        engine::log::Error("GamePlay: no run starter to continue the run in world {}", envLoadedId);
+    }
+}
+
+void GamePlay::InitializeGameplay() {
+    if (engine::SceneObject* templ = car1.Get()) {
+        engine::SceneObject& copy = GetEngine().Copy(*templ, &LevelManager::Instance()->Root());
+        copy.SetTag("Untagged");
+        ChangePlayerCar(copy, engine::Vector3::Zero());
+    } else {
+        engine::log::Error("GamePlay: no car1 template to make the menus' car from");
+    }
+    gameState = GameplayStates::Offgame;
+    SetNitroRatio(-1.0f);
+    SetSlowmoRatio(-1.0f);
+    checkpointCounter = 0;
+}
+
+void GamePlay::ReactivatePlayer() {
+    if (player)
+        player->Object().SetActive(true);
+}
+
+void GamePlay::ResetRunParameter() {
+    _nearMissCount = 0;
+    OnResetGameplayTime();
+}
+
+// --- ready phase and timer ---
+
+void GamePlay::StartReadyGoSequence() {
+    StartRoutine(OnReadyEnded());
+    if (SpawnManager* spawner = spawnManager.Get())
+        spawner->SpawnTrafficRandomly(0.0f, kReadyTrafficCount, kReadyTrafficSpacing);
+}
+
+engine::Routine GamePlay::OnReadyEnded() {
+    SoundManager* sound = SoundManager::Instance();
+    if (!sound->IsInGameMusicPlaying())
+        sound->PlayInGameMusic();
+    co_await engine::WaitSeconds{kReadyDelay};
+    RaceStarted();
+}
+
+void GamePlay::RaceStarted() {
+    gameFinished = false;
+    if (player)
+        player->RaceStarted();
+    SetNitroRatio(-1.0f);
+    SetSlowmoRatio(-1.0f);
+    checkpointCounter = 0;
+    freezeGameplayTimeTimer = kFreezeTime;
+    OnResetGameplayTime();
+    if (SpawnManager* spawner = spawnManager.Get())
+        spawner->RaceStarted();
+}
+
+void GamePlay::ApplyTimerReset() {
+    freezeGameplayTimeTimer = kFreezeTime;
+    endingTimePlayed = false;
+    GamePlayStarted = true;
+    checkpointCounter += 1;
+    wasGamePlayStarted = true;
+}
+
+void GamePlay::OnResetGameplayTime() {
+    switch (GameCore::Instance()->gameMode) {
+    case GameMode::Single:
+    case GameMode::Double:
+    case GameMode::FreeRide:
+        SetGamePlayTime(kEndlessTime);
+        break;
+    case GameMode::TimeTrial:
+        SetGamePlayTime(kTimeTrialTime);
+        break;
+    case GameMode::Multi:
+        // A bet index outside the configuration leaves the timer as it is.
+        if (const WorldBetInfo* bet = Configurations::Instance().Bet(MultiModeUI::multGameMode))
+            SetGamePlayTime(static_cast<float>(std::max(0, bet->distance) *
+                                               static_cast<std::int64_t>(kMultiTimePerDistance)));
+        break;
+    }
+    ApplyTimerReset();
+}
+
+void GamePlay::OnUpdateGameplayTime(bool justStarted) {
+    if (!justStarted)
+        SetGamePlayTime(std::max(0.0f, _gamePlayTime * 2.0f));
+    ApplyTimerReset();
+}
+
+void GamePlay::OnInitGameplayTime() {
+    resurrectCount = 0;
+    canRessurect = true;
+    _carHealth = MAX_HEALTH;
+    SetCoinsCollected(0);
+    const bool freshRun = !player || player->distance == 0.0f;
+    if (freshRun) {
+        checkpointCounter = 0;
+        if (UIManager* ui = UIManager::FindInstance())
+            if (InGameUIPage* page = ui->inGamePage.Get())
+                page->OnRestartRace();
+    }
+    freezeGameplayTimeTimer = kFreezeTime;
+    endingTimePlayed = false;
+    if (freshRun)
+        checkpointCounter += 1;
+}
+
+void GamePlay::OnFrame() {
+    const float dt = Clock().DeltaTime();
+    PlayerMovement* car = player.Get();
+    if (GamePlayStarted && !(car && car->isDead)) {
+        if (freezeGameplayTimeTimer < 0.0f)
+            SetGamePlayTime(std::max(0.0f, _gamePlayTime - dt));
+        if (_gamePlayTime < kEndingTime && !endingTimePlayed) {
+            endingTimePlayed = true;
+            SoundManager::Instance()->PlayEndingTimeSound();
+        }
+        if (_gamePlayTime <= 0.0f && wasGamePlayStarted && !(car && car->nitroActive))
+            FinishGame();
+        if (freezeGameplayTimeTimer >= 0.0f)
+            freezeGameplayTimeTimer -= dt;
+    }
+    if (!_nitroPressed) {
+        SetNitroRatio(_nitroRatio + dt * nitroRefillDur);
+    } else if (_nitroRatio >= 0.0f) {
+        SetNitroRatio(_nitroRatio - dt * nitroDur);
+        if (PlayerMovement* p = player.Get())
+            p->nitroRatio = _nitroRatio;
+    }
+    if (!_slowmoed)
+        SetSlowmoRatio(_slowmoRatio + dt * slowmoRefillDur);
+    else if (_slowmoRatio >= 0.0f)
+        SetSlowmoRatio(_slowmoRatio - dt * slowmoDur);
+}
+
+// --- end of run ---
+
+void GamePlay::FinishGame() {
+    // Once per run: a hit or a timer tick after the end must not offer the continue or pay
+    // the results again.
+    if (gameFinished)
+        return;
+    gameFinished = true;
+    GamePlayStarted = false;
+    if (PlayerMovement* car = player.Get())
+        car->Object().Send(kOnTimeEnded);
+    const GameMode mode = GameCore::Instance()->gameMode;
+    canRessurect =
+        (mode == GameMode::Single || mode == GameMode::Double) && resurrectCount < kResurrectLimit;
+    if (mode != GameMode::Multi) {
+        if (UIManager* ui = UIManager::FindInstance())
+            if (InGameUIPage* page = ui->inGamePage.Get())
+                page->GameOver();
+        return;
+    }
+    if (engine::SceneObject* rival = GetEngine().FindWithTag("RivalCar"))
+        ObjectsPool::Instance()->NotifyDestroyingParent(*rival, ObjectType::MultModeCar);
+    UIManager* ui = UIManager::Instance();
+    ui->ShowGameOverMulti();
+    ui->QuitGame();
+}
+
+void GamePlay::RessurectingPlayerNow(float extraTime) {
+    gameFinished = false;
+    freezeGameplayTimeTimer = -1.0f;
+    endingTimePlayed = false;
+    GamePlayStarted = true;
+    SetGamePlayTime(std::max(0.0f, _gamePlayTime + extraTime));
+    if (PlayerMovement* car = player.Get())
+        car->Object().Send(kOnStartRunning);
+    LevelManager::Instance()->Object().Broadcast(kPlayerIsResurrected);
+    if (PlayerMovement* car = player.Get())
+        car->keepSpeedTimer = kResurrectKeepSpeed;
+}
+
+void GamePlay::NitroEndCloseToGameOver() {
+    SetNitroRatio(-1.0f);
+    SetSlowmoRatio(-1.0f);
+}
+
+void GamePlay::ActivateNitroBooster() {
+    SoundManager::Instance()->Click();
+    if (!GamePlayStarted) {
+        wasGamePlayStarted = false;
+        GamePlayStarted = true;
+    }
+    if (PlayerMovement* car = player.Get())
+        car->OnNitroActive(true);
+}
+
+void GamePlay::ExtendGameplay() {
+    if (!GamePlayStarted) {
+        wasGamePlayStarted = false;
+        GamePlayStarted = true;
+    }
+}
+
+void GamePlay::EndExtendGameplay() {
+    if (!wasGamePlayStarted)
+        GamePlayStarted = false;
+}
+
+bool GamePlay::IsInWrongDirection(std::int32_t currentLane) const {
+    return GameCore::Instance()->gameMode == GameMode::Double && currentLane > kLastCalmTrafficLane;
+}
+
+void GamePlay::OnBonusCollected(const BonusActivity::BonusData& bonData) {
+    if ((player && player->isDead) || bonData.type != ObjectType::BonusCoin)
+        return;
+    SetCoinsCollected(coinsForSession + bonData.coinsToGain);
+    SoundManager::Instance()->PlayBonusCollected(static_cast<int>(bonData.type));
+}
+
+// --- cars ---
+
+bool GamePlay::IsTemplate(const engine::SceneObject* object) const {
+    if (!object)
+        return false;
+    const GameCore* core = GameCore::FindInstance();
+    return object == carSelectedRef.Get() || object == car1.Get() ||
+           (core && object == core->selectedCar.Get());
+}
+
+void GamePlay::CreatePlayerCarByRef(engine::SceneObject* selectedCar) {
+    if (!selectedCar) {
+        engine::log::Error("GamePlay: no car template to make the run's car from");
+        return;
+    }
+    carSelectedRef = selectedCar;
+    engine::SceneObject& copy = GetEngine().Copy(*selectedCar, &LevelManager::Instance()->Root());
+    copy.SetTag("Untagged");
+    ChangePlayerCar(copy, engine::Vector3::Zero());
+}
+
+void GamePlay::OnChangeCarEvent(const engine::Vector3& fakeCarPosition) {
+    engine::SceneObject* templ = carSelectedRef.Get();
+    if (!templ) {
+        engine::log::Error("GamePlay: no car template to make a fresh car from");
+        return;
+    }
+    engine::SceneObject& copy = GetEngine().Copy(*templ, &LevelManager::Instance()->Root());
+    copy.SetTag("Untagged");
+    ChangePlayerCar(copy, fakeCarPosition);
+}
+
+void GamePlay::ChangePlayerCar(engine::SceneObject& newCar,
+                               const engine::Vector3& fakeCarPosition) {
+    // The old car is the current player's object. A search by the tag "Player" could find a
+    // car template shown by the run start instead, and the template must survive.
+    PlayerMovement* oldMovement = player.Get();
+    engine::SceneObject* oldCar = oldMovement ? &oldMovement->Object() : nullptr;
+    if (oldCar == &newCar)
+        oldCar = nullptr;
+    const bool oldDead = oldMovement && oldMovement->isDead;
+    const bool oldNitro = oldMovement && oldMovement->nitroActive;
+    const bool oldStopping = oldMovement && oldMovement->PlayerIsStopping();
+    const engine::Vector3 oldVelocity = oldMovement ? oldMovement->Velocity() : engine::Vector3{};
+    const float oldSpeed =
+        oldCar ? engine::Vector3::Dot(oldVelocity, oldCar->GetTransform().Forward()) : 0.0f;
+    const engine::Vector3 oldPosition =
+        oldCar ? oldCar->GetTransform().Position() : newCar.GetTransform().Position();
+    const float oldMaxSpeed = oldMovement ? oldMovement->maxSpeed : 0.0f;
+    const float oldStartDistance = oldMovement ? oldMovement->startDistance : 0.0f;
+    const std::int32_t oldLane = oldMovement ? oldMovement->currentLane : 7;
+
+    if (oldCar) {
+        oldCar->SetActive(false);
+        oldCar->SetTag("Untagged");
+    }
+    newCar.SetTag(GameCore::PLAYER);
+    newCar.SetName(GameCore::PLAYER);
+    newCar.SetActive(true);
+
+    PlayerMovement* movement = newCar.GetComponent<PlayerMovement>();
+    if (!movement)
+        engine::log::Error("GamePlay: the new car \"{}\" has no PlayerMovement", newCar.Path());
+    player = movement;
+
+    InGameUIPage* page = ActiveInGamePage();
+    engine::Vector3 startVelocity{};
+    if (fakeCarPosition.SqrMagnitude() < kZeroSqr) {
+        if (oldMovement && !oldDead && !oldStopping && page)
+            startVelocity = engine::Vector3::Forward() * kSwapSpeed;
+        newCar.GetTransform().SetPosition(oldPosition);
+    } else {
+        newCar.GetTransform().SetPosition(fakeCarPosition);
+        startVelocity = oldVelocity;
+    }
+    if (movement)
+        movement->Reset(oldMaxSpeed, startVelocity, oldStartDistance, oldLane);
+
+    // Templates are kept for the next run start: hidden, never destroyed.
+    if (oldCar && !IsTemplate(oldCar))
+        GetEngine().Destroy(*oldCar);
+    for (engine::SceneObject* templ :
+         {carSelectedRef.Get(), car1.Get(),
+          GameCore::FindInstance() ? GameCore::FindInstance()->selectedCar.Get() : nullptr})
+        if (templ && templ != &newCar && templ->GetScene().IsLive() && templ->ActiveSelf()) {
+            templ->SetActive(false);
+            templ->SetTag("Untagged");
+        }
+
+    GameCore* core = GameCore::Instance();
+    engine::SceneObject* trackObject = GetEngine().Find(core->TrackObjectName());
+    EndlessTrack* track =
+        trackObject ? trackObject->GetComponentInChildren<EndlessTrack>() : nullptr;
+    if (track) {
+        track->controller = newCar.GetComponentInChildren<EndlessPlayer>();
+        if (page)
+            if (EndlessPlayer* follower = track->controller.Get())
+                follower->StartRunning(track->FirstBranch());
+    } else if (EnvironmentSceneGo) {
+        engine::log::Error("GamePlay: no endless track on \"{}\" for the new car",
+                           core->TrackObjectName());
+    }
+
+    LevelManager::Instance()->Object().Broadcast(kOnChangePlayerCar);
+
+    if (!movement)
+        return;
+    if (GamePlayStarted) {
+        newCar.Send(kOnChangePlayerEffect);
+        if (oldNitro)
+            movement->_stateInNitro = true;
+        return;
+    }
+    if (oldDead)
+        movement->isDead = true;
+    if (oldStopping) {
+        movement->playerOldSpeed = oldSpeed;
+        movement->isStopping = true;
+    }
+    if (_gamePlayTime <= 0.0f && fakeCarPosition.SqrMagnitude() < kZeroSqr && page)
+        movement->ResumeInStoppingState();
+}
+
+void GamePlay::BackToDefaultCar() {
+    SoundManager::Instance()->PlayGeneralGameSound(SoundManager::GeneralSoundType::BackFromBoost);
+    OnChangeCarEvent(engine::Vector3::Zero());
+    PlayerMovement* car = player.Get();
+    if (!car)
+        return;
+    if (_gamePlayTime <= 0.0f) {
+        engine::Transform& t = car->Object().GetTransform();
+        engine::Vector3 p = t.Position();
+        p.y = 0.0f;
+        t.SetPosition(p);
+    } else {
+        car->Object().Send(kOnCollisionProtection, true);
+    }
+}
+
+} // namespace game

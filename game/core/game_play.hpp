@@ -1,0 +1,167 @@
+#pragma once
+// The race session: one endless run's state, timer, gauges, health and car.
+
+#include "engine/core/handle.hpp"
+#include "engine/core/routine.hpp"
+#include "engine/math/vector3.hpp"
+#include "game/core/game_mode.hpp"
+#include "game/core/singleton.hpp"
+#include "game/data/car_data.hpp"
+#include "game/vehicles/bonus_activity.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace game {
+
+class PlayerMovement;
+class SpawnManager;
+class FollowPlayer;
+class InGameUIPage;
+class TimeSource;
+
+/// The controller of one endless run. It owns the run's state, timer, gauges, health,
+/// counters and the player's car, and tells the level of run events by messages to the
+/// level manager's tree and the loaded world. All its time comes from the master clock.
+///
+/// A run ends at most once: FinishGame does nothing more until RaceStarted or
+/// RessurectingPlayerNow opens the run again, so a late hit cannot pay twice.
+class GamePlay : public Singleton<GamePlay> {
+public:
+    static constexpr std::int32_t MAX_HEALTH = 2;
+    /// Run timer at the start: the untimed modes, and the time trial.
+    static constexpr float kEndlessTime = 10000.0f;
+    static constexpr float kTimeTrialTime = 70.0f;
+    /// The timer stands still this long after a start, a reset or a checkpoint.
+    static constexpr float kFreezeTime = 1.5f;
+    /// The last-seconds warning starts below this many seconds.
+    static constexpr float kEndingTime = 5.0f;
+    static constexpr int kResurrectLimit = 5;
+    /// Ready phase: traffic spawned at once, the race starting after this many seconds.
+    static constexpr int kReadyTrafficCount = 4;
+    static constexpr float kReadyTrafficSpacing = 72.0f;
+    static constexpr float kReadyDelay = 0.1f;
+    /// Speed given to a fresh car during a run (m/s, straight ahead).
+    static constexpr float kSwapSpeed = 60.0f;
+
+    // --- set in the scene ---
+    engine::Ref<engine::SceneObject> car1;
+    std::vector<CarData> playerCars;
+    engine::Ref<SpawnManager> spawnManager;
+    engine::Ref<FollowPlayer> MainCamera;
+    float collisionProtectTime = 1.0f;
+    float nitroDur = 0.2f;
+    float nitroRefillDur = 0.04f;
+    float slowmoDur = 0.2f;
+    float slowmoRefillDur = 0.04f;
+
+    // --- run state ---
+    engine::Ref<engine::SceneObject> EnvironmentSceneGo;
+    GameplayStates gameState = GameplayStates::Start;
+    engine::Ref<PlayerMovement> player;
+    float freezeGameplayTimeTimer = -1.0f;
+    bool wasGamePlayStarted = true;
+    std::int32_t checkpointCounter = 0;
+    bool endingTimePlayed = false;
+    std::int32_t coinsForSession = 0;
+    engine::Ref<engine::SceneObject> carSelectedRef;
+    std::int32_t envLoadedId = -1;
+    bool canRessurect = false;
+    std::int32_t resurrectCount = 0;
+    bool GamePlayStarted = false;
+    /// Set by FinishGame, cleared by RaceStarted and RessurectingPlayerNow.
+    bool gameFinished = false;
+
+    // --- properties ---
+    GameplayStates GameState() const { return gameState; }
+    float GamePlayTime() const { return _gamePlayTime; }
+    /// Floored at 0.
+    void SetGamePlayTime(float value);
+    float NitroRatio() const { return _nitroRatio; }
+    /// Clamped to [−0.1, 1]; fills the nitro bar; tells the car nitro is off when the gauge
+    /// is empty or the control is not held.
+    void SetNitroRatio(float value);
+    float SlowmoRatio() const { return _slowmoRatio; }
+    /// Clamped to [−0.1, 1]; fills the slow-motion bar; below 0.1 slow motion goes off.
+    void SetSlowmoRatio(float value);
+    bool NitroButtonPressed() const { return _nitroPressed; }
+    /// A press with more than 0.1 of gauge starts nitro.
+    void SetNitroButtonPressed(bool value);
+    bool slowmoed() const { return _slowmoed; }
+    /// On (with gauge left): the camera's slow motion; off: normal time and physics step.
+    void Setslowmoed(bool value);
+    std::int32_t CarHealth() const { return _carHealth; }
+    /// Floored at 0; at 0 or less the run finishes.
+    void SetCarHealth(std::int32_t value);
+    std::int32_t CoinsCollected() const { return coinsForSession; }
+    /// Stores and refreshes the in-race coin label.
+    void SetCoinsCollected(std::int32_t value);
+    std::int32_t nearMissCount() const { return _nearMissCount; }
+    void SetnearMissCount(std::int32_t value) { _nearMissCount = value; }
+    float CollisionProtectionTime() const { return collisionProtectTime; }
+    std::int32_t CheckpointCounter() const { return checkpointCounter; }
+
+    // --- operations ---
+    void ChangeState(GameplayStates newState);
+    /// Loads the world GameCore selects unless it is loaded already (preload: the world is
+    /// in the scene already and the menus' car is made from car1).
+    void LoadNewLevel(bool preload);
+    void ReactivatePlayer();
+    void ResetRunParameter();
+    void CreatePlayerCarByRef(engine::SceneObject* selectedCar);
+    void StartReadyGoSequence();
+    void OnInitGameplayTime();
+    void OnResetGameplayTime();
+    void OnUpdateGameplayTime(bool justStarted);
+    void FinishGame();
+    void RessurectingPlayerNow(float extraTime);
+    void NitroEndCloseToGameOver();
+    void ActivateNitroBooster();
+    void ExtendGameplay();
+    void EndExtendGameplay();
+    bool IsInWrongDirection(std::int32_t currentLane) const;
+    void UpdateNearMiss(std::int32_t value) { _nearMissCount += value; }
+    void BackToDefaultCar();
+    void OnChangeCarEvent(const engine::Vector3& fakeCarPosition);
+    void ChangePlayerCar(engine::SceneObject& newCar, const engine::Vector3& fakeCarPosition);
+    void ResetEnvironment();
+    void ResumeGameplay();
+    void RefillHealth() { SetCarHealth(MAX_HEALTH); }
+    void replayy();
+    void RaceStarted();
+
+    // --- message handlers ---
+    void OnGameover();
+    void OnBonusCollected(const BonusActivity::BonusData& bonData);
+
+    /// The in-race display when it is showing, else null.
+    InGameUIPage* ActiveInGamePage() const;
+
+    static void Describe(engine::TypeBuilder& b);
+
+protected:
+    void OnCreate() override;
+    void OnFrame() override;
+
+private:
+    void SwitchToStart();
+    void SwitchToGameOver();
+    void SwitchToOffgame();
+    void BroadcastToLevel(engine::MessageId message);
+    void ApplyTimerReset();
+    void InitializeGameplay();
+    bool IsTemplate(const engine::SceneObject* object) const;
+    engine::Routine LoadEnvironment(bool preload);
+    engine::Routine OnReadyEnded();
+    TimeSource& Clock() const;
+
+    float _nitroRatio = -1.0f;
+    float _slowmoRatio = -1.0f;
+    std::int32_t _nearMissCount = 0;
+    std::int32_t _carHealth = 2;
+    float _gamePlayTime = 100.0f;
+    bool _nitroPressed = false;
+    bool _slowmoed = false;
+};
+
+} // namespace game

@@ -1,0 +1,33 @@
+#include "game/ui/ui_manager.hpp"
+
+#include "engine/core/scene_object.hpp"
+#include "game/core/game_play.hpp"
+#include "game/ui/in_game_ui_page.hpp"
+
+namespace game {
+
+void UIManager::ShowPage(UIScreens newPage) {
+    currPage = newPage;
+    if (InGameUIPage* page = inGamePage.Get())
+        page->Object().SetActive(newPage == UIScreens::PlayModeScreen);
+}
+
+void UIManager::ShowGameOverMulti() {
+    gameOverMultiShown = true;
+    if (InGameUIPage* page = inGamePage.Get())
+        page->Object().SetActive(false);
+}
+
+void UIManager::QuitGame() {
+    if (GamePlay* session = GamePlay::Instance()) {
+        session->ChangeState(GameplayStates::Offgame);
+        session->GamePlayStarted = false;
+        session->ResetEnvironment();
+    }
+}
+
+void UIManager::Describe(engine::TypeBuilder& b) {
+    b.Field<&UIManager::inGamePage>("inGamePage");
+}
+
+} // namespace game

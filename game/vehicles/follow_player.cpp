@@ -1,0 +1,15 @@
+#include "game/vehicles/follow_player.hpp"
+
+#include "engine/core/engine.hpp"
+
+namespace game {
+
+void FollowPlayer::OnSlowMoActive(bool active) {
+    slowMoCamera = active;
+    if (active) {
+        GetEngine().GetTime().SetTimeScale(kSlowTimeScale);
+        GetEngine().GetTime().SetFixedStep(kSlowFixedStep);
+    }
+}
+
+} // namespace game

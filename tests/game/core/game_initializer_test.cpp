@@ -1,0 +1,124 @@
+// The run start on a small level: world loading, reuse and replacement, a missing world,
+// the menus' preloaded car, and showing or hiding a car.
+
+#include "game/core/game_initializer.hpp"
+
+#include "engine/physics/collider.hpp"
+#include "game/track/endless_player.hpp"
+#include "game/track/endless_track.hpp"
+#include "game/vehicles/objects_pool.hpp"
+#include "tests/game/core/session_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using game::GameplayStates;
+using lanefire::test::SessionTest;
+
+class GameInitializerTest : public SessionTest {
+protected:
+    engine::Scene& templates = engine.CreateScene("templates", engine::Scene::Kind::Assets);
+    engine::SceneObject* carTemplate = nullptr;
+    game::GameInitializer* starter = nullptr;
+    game::ObjectsPool* pool = nullptr;
+
+    GameInitializerTest() {
+        engine::SceneObject& world = engine.CreateObject("World", nullptr, &templates);
+        world.AddComponent<game::EndlessTrack>();
+        core->gameWorldTemplate = &world;
+        carTemplate = &engine.CreateObject("CarTemplate", nullptr, &templates);
+        carTemplate->AddComponent<game::PlayerMovement>();
+        carTemplate->AddComponent<game::EndlessPlayer>();
+        core->selectedCar = carTemplate;
+        session->car1 = carTemplate;
+        pool = &Make("ObjectsPool").AddComponent<game::ObjectsPool>();
+        auto& starterObject = Make("GameInitializer");
+        starterObject.SetActive(false);
+        starter = &starterObject.AddComponent<game::GameInitializer>();
+    }
+
+    void StartRunNow() {
+        starter->Object().SetActive(true);
+        Step(2);
+    }
+};
+
+TEST_F(GameInitializerTest, TheFirstRunLoadsItsWorldAndReachesRacing) {
+    core->SetCurrentWorld(1);
+    StartRunNow();
+    engine::SceneObject* world = engine.Find("THISISWORLD1");
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(session->EnvironmentSceneGo.Get(), world);
+    EXPECT_EQ(session->GameState(), GameplayStates::Racing);
+    EXPECT_TRUE(page->Object().ActiveSelf());
+    EXPECT_EQ(page->startRefreshes, 1);
+    EXPECT_FALSE(starter->Object().ActiveSelf());
+    EXPECT_EQ(pool->fills, 1);
+    // The track follows the run's new car.
+    auto* track = world->GetComponent<game::EndlessTrack>();
+    ASSERT_NE(track, nullptr);
+    ASSERT_NE(session->player.Get(), nullptr);
+    EXPECT_EQ(track->controller.Get(),
+              session->player->Object().GetComponent<game::EndlessPlayer>());
+    EXPECT_TRUE(track->controller->running);
+    EXPECT_EQ(session->CarHealth(), game::GamePlay::MAX_HEALTH);
+    ExpectNoErrors();
+}
+
+TEST_F(GameInitializerTest, AnotherWorldReplacesTheLoadedOne) {
+    StartRunNow();
+    engine::SceneObject* first = engine.Find("THISISWORLD0");
+    ASSERT_NE(first, nullptr);
+    core->SetCurrentWorld(2);
+    StartRunNow();
+    EXPECT_EQ(engine.Find("THISISWORLD0"), nullptr);
+    EXPECT_NE(engine.Find("THISISWORLD2"), nullptr);
+    EXPECT_EQ(pool->empties, 1);
+    EXPECT_EQ(pool->fills, 2);
+    EXPECT_EQ(core->previousWorldName, "THISISWORLD2");
+    ExpectNoErrors();
+}
+
+TEST_F(GameInitializerTest, AMissingWorldIsReportedAndTheRunStillStarts) {
+    core->gameWorldTemplate = nullptr;
+    StartRunNow();
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "no world template"), 1u);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "\"THISISWORLD0\" not found"), 1u);
+    EXPECT_EQ(session->GameState(), GameplayStates::Racing);
+    ASSERT_NE(session->player.Get(), nullptr);
+    Step(12);
+    EXPECT_TRUE(session->GamePlayStarted);
+}
+
+TEST_F(GameInitializerTest, APreloadedWorldGivesTheMenusACarFromCar1) {
+    core->CreateWorld(0); // the world already in the scene
+    session->LoadNewLevel(true);
+    Step(1);
+    EXPECT_NE(session->EnvironmentSceneGo.Get(), nullptr);
+    EXPECT_EQ(session->GameState(), GameplayStates::Offgame);
+    ASSERT_NE(session->player.Get(), nullptr);
+    EXPECT_NE(session->player.Get(), car);
+    EXPECT_EQ(session->NitroRatio(), -0.1f);
+    EXPECT_EQ(session->carSelectedRef.Get(), nullptr); // the menus' car is not remembered
+    EXPECT_FALSE(starter->Object().ActiveSelf());      // no run was started
+}
+
+TEST_F(GameInitializerTest, ActivatingACarSwitchesItsTagColliderAndFollower) {
+    auto& carObject = Make("Car");
+    auto& box = carObject.AddComponent<engine::BoxCollider>();
+    auto& follower = carObject.AddComponent<game::EndlessPlayer>();
+    game::GameInitializer::ActivatePlayer(&carObject, false);
+    EXPECT_FALSE(carObject.ActiveSelf());
+    EXPECT_TRUE(carObject.CompareTag("Untagged"));
+    EXPECT_FALSE(box.Enabled());
+    EXPECT_FALSE(follower.Enabled());
+    game::GameInitializer::ActivatePlayer(&carObject, true);
+    EXPECT_TRUE(carObject.ActiveSelf());
+    EXPECT_TRUE(carObject.CompareTag("Player"));
+    EXPECT_TRUE(box.Enabled());
+    EXPECT_TRUE(follower.Enabled());
+    game::GameInitializer::ActivatePlayer(nullptr, true); // nothing to show: nothing happens
+}
+
+} // namespace

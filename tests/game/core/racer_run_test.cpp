@@ -1,0 +1,154 @@
+// A headless run of the racer scene from its real files: the run start, the ready phase,
+// racing, and the end of a time trial by its timer.
+
+#include "engine/physics/physics_system.hpp"
+#include "engine/scene/resources.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "engine/scene/template_library.hpp"
+#include "game/core/configurations.hpp"
+#include "game/core/game_core.hpp"
+#include "game/core/game_initializer.hpp"
+#include "game/core/game_play.hpp"
+#include "game/data/player_data_persistant.hpp"
+#include "game/game.hpp"
+#include "game/track/level_manager.hpp"
+#include "game/ui/in_game_ui_page.hpp"
+#include "game/vehicles/player_movement.hpp"
+#include "game/vehicles/spawn_manager.hpp"
+#include "tests/support/engine_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using game::GameplayStates;
+
+/// Writes down the level's run events with the session's state at the time.
+class RunRecorder : public engine::Behaviour {
+public:
+    std::vector<std::string> events;
+    void Note(const char* what) {
+        const game::GamePlay* s = game::GamePlay::FindInstance();
+        events.push_back(std::string(what) + "@" +
+                         std::to_string(s ? static_cast<int>(s->GameState()) : -1));
+    }
+    void Gameover() { Note("OnGameover"); }
+    void StartGame() { Note("OnStartGame"); }
+    void ChangeCar() { Note("OnChangePlayerCar"); }
+    static void Describe(engine::TypeBuilder& b) {
+        b.Message<&RunRecorder::Gameover>("OnGameover");
+        b.Message<&RunRecorder::StartGame>("OnStartGame");
+        b.Message<&RunRecorder::ChangeCar>("OnChangePlayerCar");
+    }
+};
+
+class RacerRunTest : public lanefire::test::EngineTest {
+protected:
+    std::filesystem::path assets = engine::FindAssetsFolder("lanefire_game_tests");
+    engine::PhysicsSystem physics{engine};
+    engine::Resources resources{assets};
+    engine::TemplateLibrary templates{engine, assets, &resources};
+    engine::SceneManager scenes{engine, assets / "scenes" / "scenes.json", &resources};
+
+    RacerRunTest() {
+        game::Setup(engine);
+        engine.SetService(&resources);
+        game::Configurations::SetInstance(nullptr);
+        game::PlayerDataPersistant::ResetInstance();
+    }
+    ~RacerRunTest() override {
+        engine.SetService<engine::Resources>(nullptr);
+        game::Configurations::SetInstance(nullptr);
+        game::PlayerDataPersistant::ResetInstance();
+    }
+};
+
+TEST_F(RacerRunTest, ATimeTrialRunsFromItsStartToTheEndOfItsTimer) {
+    ASSERT_TRUE(scenes.LoadSceneNow("Racer"));
+    Step();
+    game::GamePlay* session = game::GamePlay::FindInstance();
+    game::GameCore* core = game::GameCore::FindInstance();
+    game::LevelManager* level = game::LevelManager::FindInstance();
+    ASSERT_NE(session, nullptr);
+    ASSERT_NE(core, nullptr);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(session->Object().GetTransform().Parent(), &level->Object());
+    EXPECT_EQ(session->playerCars.size(), 11u);
+    auto& recorder = level->Object().AddComponent<RunRecorder>();
+
+    core->gameMode = game::GameMode::TimeTrial;
+    auto* starter = engine.FindComponent<game::GameInitializer>(true);
+    ASSERT_NE(starter, nullptr);
+    starter->Object().SetActive(true); // what the booster screen does
+
+    // The world is made at the end of this frame; the run is set up then.
+    Step();
+    ASSERT_NE(engine.Find("THISISWORLD0"), nullptr);
+    EXPECT_EQ(session->EnvironmentSceneGo.Get(), engine.Find("THISISWORLD0"));
+    EXPECT_EQ(session->GameState(), GameplayStates::Racing);
+    EXPECT_FALSE(starter->Object().ActiveSelf());
+    game::PlayerMovement* car = session->player.Get();
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(engine.FindWithTag("Player"), &car->Object());
+    EXPECT_EQ(car->customizationData.carId, game::CarID::Car1);
+    auto* spawner = session->spawnManager.Get();
+    ASSERT_NE(spawner, nullptr);
+    EXPECT_EQ(spawner->lastSpawnCount, game::GamePlay::kReadyTrafficCount);
+    EXPECT_EQ(spawner->raceStarts, 0);
+    EXPECT_FALSE(session->GamePlayStarted); // the ready phase holds the clock
+
+    // The set-up announced the run in this order: the old run's end and the new run's start
+    // (sent while the state passes from Racing to Start), then the new car (in Start).
+    EXPECT_EQ((std::vector<std::string>{"OnGameover@2", "OnStartGame@2", "OnChangePlayerCar@0"}),
+              recorder.events);
+
+    Step(12); // past the 0.1 s ready phase
+    EXPECT_EQ(spawner->raceStarts, 1);
+    EXPECT_TRUE(session->GamePlayStarted);
+    EXPECT_EQ(session->GamePlayTime(), game::GamePlay::kTimeTrialTime);
+
+    auto* page = engine.FindComponent<game::InGameUIPage>();
+    ASSERT_NE(page, nullptr);
+    int frames = 0;
+    while (session->GamePlayStarted && frames < 80 * 60) {
+        Step();
+        ++frames;
+    }
+    // 70 s of countdown after the 1.5 s freeze.
+    EXPECT_NEAR(frames / 60.0, 71.5, 0.2);
+    EXPECT_EQ(session->GamePlayTime(), 0.0f);
+    EXPECT_EQ(car->timeEndedCount, 1);
+    EXPECT_FALSE(session->canRessurect);
+    EXPECT_TRUE(page->gameOverPageShown);
+    EXPECT_EQ(session->GameState(), GameplayStates::Racing); // a finished run keeps its state
+    Step(60);
+    EXPECT_EQ(car->timeEndedCount, 1);
+    ExpectNoErrors();
+}
+
+TEST_F(RacerRunTest, ARestartInTheSameWorldKeepsTheWorld) {
+    ASSERT_TRUE(scenes.LoadSceneNow("Racer"));
+    Step();
+    auto* starter = engine.FindComponent<game::GameInitializer>(true);
+    ASSERT_NE(starter, nullptr);
+    starter->Object().SetActive(true);
+    Step(30);
+    engine::SceneObject* world = engine.Find("THISISWORLD0");
+    ASSERT_NE(world, nullptr);
+    game::PlayerMovement* firstCar = game::GamePlay::FindInstance()->player.Get();
+
+    starter->Object().SetActive(true);            // restart from the results
+    EXPECT_FALSE(starter->Object().ActiveSelf()); // the same world: set up at once
+    Step(30);
+    std::vector<engine::SceneObject*> players;
+    engine.FindAllWithTag("Player", players);
+    EXPECT_EQ(players.size(), 1u);
+    EXPECT_EQ(engine.Find("THISISWORLD0"), world);
+    EXPECT_NE(game::GamePlay::FindInstance()->player.Get(), firstCar);
+    ExpectNoErrors();
+}
+
+} // namespace
