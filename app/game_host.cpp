@@ -20,6 +20,11 @@ GameHost::~GameHost() {
     prefsSystem_.Detach(engine_);
 }
 
+void GameHost::StartAudio(engine::AudioBackend sound) {
+    if (!audio_)
+        audio_ = engine::AudioSystem::Create(engine_, sound);
+}
+
 bool GameHost::StartScene(std::string_view name) {
     return scenes_.LoadSceneNow(name);
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The engine's modules wired to one engine for a run of the game: input, the physics system, the
-// preference store, the resource cache, the template library and the scene manager. Each registers
-// itself as the engine's service (and system where it has per-frame work) and leaves again when the
-// host goes, so the host must be made after the engine and go before it.
+// The engine's modules wired to one engine for a run of the game: input, the physics system,
+// audio, the preference store, the resource cache, the template library and the scene manager. Each
+// registers itself as the engine's service (and system where it has per-frame work) and leaves
+// again when the host goes, so the host must be made after the engine and go before it.
 
+#include "engine/audio/audio_system.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics_system.hpp"
@@ -14,6 +15,7 @@
 #include "engine/scene/template_library.hpp"
 
 #include <filesystem>
+#include <memory>
 #include <string_view>
 
 namespace app {
@@ -34,6 +36,12 @@ public:
     GameHost(const GameHost&) = delete;
     GameHost& operator=(const GameHost&) = delete;
 
+    /// Starts the sound system: `sound` is where the mix goes, the sound device when playing,
+    /// the loopback renderer (nothing heard) in runs nobody listens to. Call it once the
+    /// window is up (a run refused for want of a display never probes the sound devices)
+    /// and before the first scene.
+    void StartAudio(engine::AudioBackend sound);
+
     /// Loads the first scene at once (before the first frame). False, with an error line,
     /// when the name is not on the scene list or its file cannot be read.
     bool StartScene(std::string_view name);
@@ -43,6 +51,8 @@ public:
     engine::SceneManager& Scenes() { return scenes_; }
     engine::PhysicsSystem& Physics() { return physics_; }
     engine::Input& GetInput() { return input_; }
+    /// Null when not even the loopback renderer could start: the game runs silent.
+    engine::AudioSystem* Audio() { return audio_.get(); }
 
 private:
     engine::Engine& engine_;
@@ -50,6 +60,7 @@ private:
     engine::Input input_;
     // First in, last out: scenes loaded by the manager below may hold bodies.
     engine::PhysicsSystem physics_;
+    std::unique_ptr<engine::AudioSystem> audio_;
     engine::PreferenceStore prefs_;
     engine::PreferenceSystem prefsSystem_;
     engine::Resources resources_;

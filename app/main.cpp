@@ -36,7 +36,8 @@ Options:
   --offscreen       draw into an off-screen surface with the real renderer (no display
                     needed; how screenshots are made on a build machine)
   --frames N        stop after N frames (0: run until quit)
-  --screenshot FILE write a PNG of the last frame of a --frames N run, then end
+  --screenshot FILE write a PNG of the last frame of a --frames N run, then end (drawn
+                    off screen when there is no display)
   --record FILE     write every frame's length and input into FILE
   --replay FILE     play a recording back instead of the clock and the devices (its seed
                     and first scene are used); the run ends with the recording
@@ -136,8 +137,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!platform.screenshot.empty() && (headless || options.frames == 0)) {
-        std::fprintf(stderr, "lanefire: --screenshot needs a window (not --headless; --offscreen "
-                             "works without a display) and --frames N\n");
+        std::fprintf(stderr, "lanefire: --screenshot needs the renderer (not --headless) and "
+                             "--frames N\n");
         return 2;
     }
     if (headless && platform.offscreen) {
@@ -163,9 +164,11 @@ int main(int argc, char** argv) {
             startScene = platform.replay->scene;
         }
     }
-    // On screen, frames follow the wall clock; headless and offscreen runs are simulated
-    // (the same frames every time, screenshots included) unless --realtime asks otherwise.
-    options.realTime = options.realTime || (!headless && !platform.offscreen);
+    // On screen, frames follow the wall clock; headless, offscreen and screenshot runs are
+    // simulated (the same frames every time) unless --realtime asks otherwise. A screenshot
+    // run with no display draws off screen.
+    options.realTime =
+        options.realTime || (!headless && !platform.offscreen && platform.screenshot.empty());
     options.frameTimeFromHooks = platform.replay != nullptr || !platform.record.empty();
     platform.headless = headless;
     platform.realTime = options.realTime;
@@ -199,6 +202,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lanefire: %s\n", error.c_str());
         return 1;
     }
+    // Runs nobody watches (headless, off screen, a screenshot) mix without a sound device.
+    const bool unattended = headless || platform.offscreen || !platform.screenshot.empty();
+    host.StartAudio(unattended ? engine::AudioBackend::Loopback : engine::AudioBackend::Device);
     if (!host.StartScene(startScene))
         return 1;
     runner.SetHooks(display->Hooks());

@@ -41,6 +41,7 @@ std::unique_ptr<PlatformHost> PlatformHost::Create(engine::Engine& engine, engin
     } else {
         engine::WindowSettings settings;
         settings.offscreen = options.offscreen;
+        settings.offscreenWithoutDisplay = !options.screenshot.empty();
         // Off screen nobody watches: frames go as fast as they are drawn.
         settings.vsync = !options.offscreen;
         host->window_ = engine::Window::Create(settings, error);

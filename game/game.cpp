@@ -1,6 +1,8 @@
 #include "game/game.hpp"
 
+#include "engine/audio/audio_system.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/scene/resources.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/core/configurations.hpp"
@@ -61,6 +63,10 @@ void Setup(engine::Engine& engine) {
         engine.Tags().Add(tag);
     for (const LayerName& layer : kLayers)
         engine.Layers().SetName(layer.index, layer.name);
+    // The game's scenes hold cameras, meshes and sound sources: they load the same with or
+    // without a renderer or a sound system (headless tests).
+    engine::RegisterRenderTypes(engine);
+    engine::RegisterAudioTypes();
     RegisterComponents();
 }
 

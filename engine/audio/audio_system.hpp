@@ -26,6 +26,11 @@ enum class AudioBackend {
     Loopback,
 };
 
+/// Makes the sound components and the clip and mixer-group assets known to scene files.
+/// The audio system does it when made; a run without one calls it to load scenes that
+/// hold sources. Safe to call again.
+void RegisterAudioTypes();
+
 /// Mixes the engine's audio sources. Create it with the engine (and destroy it before the
 /// engine): it adds itself as an engine system and as the engine's AudioSystem service,
 /// and registers AudioSource and AudioListener for scene files.

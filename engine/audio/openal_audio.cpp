@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -517,10 +518,21 @@ AudioSystem::AudioSystem(std::unique_ptr<Impl> impl)
     impl_->self = this;
 }
 
+void RegisterAudioTypes() {
+    ComponentRegistry::Register<AudioSource>();
+    ComponentRegistry::Register<AudioListener>();
+    // Scene files name clips and mixer groups before any code has loaded one.
+    Resources::RegisterType<AudioMixerGroup>();
+    AssetKindOf<AudioClip>();
+}
+
 std::unique_ptr<AudioSystem> AudioSystem::Create(Engine& engine, AudioBackend backend) {
     ALCdevice* device = nullptr;
     bool loopback = backend == AudioBackend::Loopback;
     if (!loopback) {
+        // Our own line says when no device opens; the library's error lines about each
+        // back end it tried would only repeat it. A player's own setting is kept.
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
         device = alcOpenDevice(nullptr);
         if (!device) {
             log::Info("audio: no sound device opens; mixing to the loopback renderer, so "
@@ -568,11 +580,7 @@ std::unique_ptr<AudioSystem> AudioSystem::Create(Engine& engine, AudioBackend ba
     alDopplerFactor(1.0f);
 
     std::unique_ptr<AudioSystem> system(new AudioSystem(std::move(impl)));
-    ComponentRegistry::Register<AudioSource>();
-    ComponentRegistry::Register<AudioListener>();
-    // Scene files name clips and mixer groups before any code has loaded one.
-    Resources::RegisterType<AudioMixerGroup>();
-    AssetKindOf<AudioClip>();
+    RegisterAudioTypes();
     engine.AddSystem(*system);
     engine.SetService<AudioSystem>(system.get());
     // What is enabled already joins now.

@@ -97,14 +97,13 @@ std::function<bool(const std::string&)>& UrlOpener() {
 
 } // namespace
 
-std::unique_ptr<Window> Window::Create(const WindowSettings& settings, std::string& error) {
+std::unique_ptr<Window> Window::Create(const WindowSettings& asked, std::string& error) {
+    WindowSettings settings = asked;
     const auto noDisplay = [](const char* why) {
         return std::string("no display to open a window on (") + why +
                "); run with --headless to play without a window, or --offscreen to draw off "
                "screen";
     };
-    if (settings.offscreen)
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
 #if defined(__linux__) && !defined(__ANDROID__)
     // Without a display server, probing for one makes the system libraries print their own
     // complaints; say it once, plainly. A console driver can still be asked for by name.
@@ -114,10 +113,15 @@ std::unique_ptr<Window> Window::Create(const WindowSettings& settings, std::stri
     };
     if (!settings.offscreen && !set("SDL_VIDEODRIVER") && !set("DISPLAY") &&
         !set("WAYLAND_DISPLAY")) {
-        error = noDisplay("no DISPLAY or WAYLAND_DISPLAY");
-        return nullptr;
+        if (!settings.offscreenWithoutDisplay) {
+            error = noDisplay("no DISPLAY or WAYLAND_DISPLAY");
+            return nullptr;
+        }
+        settings.offscreen = true;
     }
 #endif
+    if (settings.offscreen)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = noDisplay(SDL_GetError());
         SDL_Quit();
@@ -126,8 +130,9 @@ std::unique_ptr<Window> Window::Create(const WindowSettings& settings, std::stri
     // With no display SDL falls back to drawing off screen by itself; a player who did not
     // ask for that would get an invisible game. Asking is --offscreen or SDL_VIDEODRIVER.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (!settings.offscreen && !(asked && *asked) && driver &&
+    const char* driverAsked = SDL_getenv("SDL_VIDEODRIVER");
+    if (!settings.offscreen && !settings.offscreenWithoutDisplay &&
+        !(driverAsked && *driverAsked) && driver &&
         (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
         error = noDisplay("no display server answered");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

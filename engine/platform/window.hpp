@@ -21,6 +21,9 @@ struct WindowSettings {
     /// No display: render into an off-screen surface (SDL's "offscreen" video driver),
     /// with the same GL path as on screen. How screenshots are made on machines without one.
     bool offscreen = false;
+    /// Draw off screen when there is no display, instead of refusing: for runs that only
+    /// write a screenshot, which need nobody to watch.
+    bool offscreenWithoutDisplay = false;
 };
 
 /// Which GL the context speaks. The renderer uses only what GL ES 3.0 has, which GL 3.3

@@ -587,9 +587,7 @@ void Renderer::RemoveFrom(std::vector<T*>& list, T& c) {
     c.slot_ = -1;
 }
 
-Renderer::Renderer(Engine& engine, const RendererSettings& settings,
-                   std::unique_ptr<detail::RenderBackend> backend)
-    : impl_(std::make_unique<Impl>(engine, *this, settings, std::move(backend))) {
+void RegisterRenderTypes(Engine& engine) {
     // Scene files name these classes; a class is known by name once registered.
     ComponentRegistry::Register<Camera>();
     ComponentRegistry::Register<MeshRenderer>();
@@ -602,6 +600,12 @@ Renderer::Renderer(Engine& engine, const RendererSettings& settings,
     Resources::RegisterType<Sky>();
     AssetKindOf<Mesh>();
     engine.Tags().Add(Camera::kMainCameraTag);
+}
+
+Renderer::Renderer(Engine& engine, const RendererSettings& settings,
+                   std::unique_ptr<detail::RenderBackend> backend)
+    : impl_(std::make_unique<Impl>(engine, *this, settings, std::move(backend))) {
+    RegisterRenderTypes(engine);
     engine.AddSystem(*this);
     engine.SetService<Renderer>(this);
     engine.SetService<BillboardList>(&impl_->billboards);

@@ -63,6 +63,11 @@ namespace detail {
 class RenderBackend;
 } // namespace detail
 
+/// Makes the render components, the sky and mesh assets and the "MainCamera" tag known
+/// to scene files. The renderer does it when made; a run without one (a test, a tool)
+/// calls it to load scenes that hold cameras and meshes. Safe to call again.
+void RegisterRenderTypes(Engine& engine);
+
 /// Draws the engine's scenes. An engine system and the engine's Renderer service; it
 /// also registers the render components and a BillboardList service. Make it after the
 /// engine and destroy it before.

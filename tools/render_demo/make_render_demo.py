@@ -2,7 +2,8 @@
 """Writes assets/scenes/RenderDemo.json, the rendering showcase: a straight stretch of road
 (asphalt, lane dashes, edge lines, barriers) on grass under a sky gradient with fog, a
 sun, a chase-style camera, about thirty cars and trucks (boxes with cabins and wheels,
-each with a blob shadow) and blocks of buildings on both sides.
+each with a blob shadow), exhaust smoke behind the nearest car, a spinning coin over the
+road and blocks of buildings on both sides.
 
     tools/render_demo/make_render_demo.py          # rewrite the scene
     tools/render_demo/make_render_demo.py --check  # exit 1 if the scene is not current
@@ -69,7 +70,23 @@ for i in range(32):
                 "rotation": [0, 0, 90], "scale": [0.7, 0.3, 0.7],
                 "components": [{"type": "MeshRenderer", "mesh": "primitives/cylinder", "color": "#141414"}]})
     traffic["children"].append(car)
+# Exhaust smoke behind the nearest car: a puff at once, then a steady stream that grows
+# and fades as it drifts.
+traffic["children"][0]["children"].append({"name": "Exhaust", "position": [0.6, 0.4, -2.3],
+    "components": [{"type": "ParticleSystem", "looping": True, "duration": 2,
+        "startLifetime": [1.0, 1.8], "startSpeed": [0.6, 1.4], "startSize": [0.25, 0.45],
+        "startColor": "#9aa0a6c0", "rateOverTime": 40, "bursts": [{"time": 0, "count": 30}],
+        "shape": "Cone", "shapeAngle": 18, "simulationSpace": "World", "gravityModifier": -0.05,
+        "sizeOverLifetime": {"keys": [[0, 1], [1, 3]]},
+        "alphaOverLifetime": {"keys": [[0, 1], [1, 0]]}, "blend": "Alpha"}]})
 objs.append(traffic)
+# A coin over the road that spins and bobs: the animator's showcase.
+objs.append({"name": "Coin", "position": [0, 1.8, 16], "components": [{"type": "Animator",
+    "states": [{"name": "Spin", "length": 2, "loop": True,
+                "rotation": {"y": [[0, 0], [2, 360]]},
+                "position": {"y": {"keys": [[0, 1.8], [1, 2.3], [2, 1.8]]}}}]}],
+    "children": [{"name": "Disc", "rotation": [90, 0, 0], "scale": [1.2, 0.15, 1.2],
+        "components": [{"type": "MeshRenderer", "mesh": "primitives/cylinder", "color": "#f5c542"}]}]})
 city = {"name": "Buildings", "children": []}
 for i in range(24):
     side = -1 if i % 2 == 0 else 1

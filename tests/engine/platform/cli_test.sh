@@ -64,6 +64,12 @@ screenshot)
     "$game" --headless --frames 3 --screenshot "$dir/x.png" >/dev/null 2>&1 &&
         fail "a headless screenshot was accepted"
     [ ! -e "$dir/x.png" ] || fail "a headless run wrote a screenshot"
+    # With no display at all, a screenshot run draws off screen by itself.
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$game" --scene RenderDemo --frames 3 \
+        --screenshot "$dir/demo.png" --data-dir "$dir/data" >"$dir/out" 2>&1 ||
+        { cat "$dir/out" >&2; fail "a screenshot run without a display failed"; }
+    [ "$(head -c 8 "$dir/demo.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] ||
+        fail "no PNG written without a display"
     ;;
 *)
     fail "unknown mode $mode"
