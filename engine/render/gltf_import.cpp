@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 namespace engine {
 
@@ -468,11 +469,19 @@ std::shared_ptr<Mesh> Mesh::FromGltf(std::span<const unsigned char> bytes, bool 
     std::string err;
     std::string warn;
     const auto length = static_cast<unsigned int>(bytes.size());
-    const bool ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(), length,
-                                                         baseDir.string())
-                           : loader.LoadASCIIFromString(&model, &err, &warn,
-                                                        reinterpret_cast<const char*>(bytes.data()),
-                                                        length, baseDir.string());
+    bool ok = false;
+    // The library reports most faults through `err`, but some damaged files make it throw
+    // (a checked index into an empty list): those are bad files too, not crashes.
+    try {
+        ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(), length,
+                                                  baseDir.string())
+                    : loader.LoadASCIIFromString(&model, &err, &warn,
+                                                 reinterpret_cast<const char*>(bytes.data()),
+                                                 length, baseDir.string());
+    } catch (const std::exception& e) {
+        error = std::string("damaged: ") + e.what();
+        return nullptr;
+    }
     if (!ok) {
         // The library's messages end in a newline and may hold several; the log gets one line.
         while (!err.empty() && (err.back() == '\n' || err.back() == '\r'))
