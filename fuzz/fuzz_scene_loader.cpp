@@ -9,6 +9,8 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/scene/data_reader.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "engine/scene/template_library.hpp"
@@ -150,6 +152,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::ManualClock clock;
     engine::Engine engine(clock);
     engine.Tags().Add("Vehicle");
+    // The engine's own components too: their fields (curves, animator states, particle
+    // ranges, cameras) are read and written by the same codecs.
+    engine::RegisterRenderTypes(engine);
+    engine::RegisterAudioTypes();
     engine.Layers().SetName(8, "Cars");
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     {
