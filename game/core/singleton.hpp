@@ -4,7 +4,6 @@
 #include "engine/core/behaviour.hpp"
 #include "engine/core/engine.hpp"
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,7 +22,6 @@ public:
     /// or more active ones it returns one of them and makes nothing. Null only when no
     /// engine exists.
     static T* Instance() {
-        std::lock_guard<std::recursive_mutex> guard(lock_);
         // Duplicates are tolerated: the first one found serves.
         if (T* found = FindInstance())
             return found;
@@ -40,7 +38,6 @@ public:
     /// The live instance if the running scenes hold one, without making any: for code
     /// that only talks to the singleton when it is there.
     static T* FindInstance() {
-        std::lock_guard<std::recursive_mutex> guard(lock_);
         if (T* cached = instance_.Get())
             return cached;
         engine::Engine* engine = engine::Engine::Current();
@@ -52,8 +49,6 @@ public:
     }
 
 private:
-    // Recursive: making the instance runs its creation step, which may look itself up.
-    static inline std::recursive_mutex lock_;
     static inline engine::Ref<T> instance_;
 };
 
