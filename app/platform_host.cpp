@@ -28,6 +28,8 @@ PlatformHost::~PlatformHost() {
         engine::log::Error("lanefire: {}", error);
     // The pump uses the window, and the renderer its GL context: both go first.
     pump_.reset();
+    events_.reset();
+    ui_.reset();
     renderer_.reset();
     window_.reset();
 }
@@ -62,6 +64,9 @@ std::unique_ptr<PlatformHost> PlatformHost::Create(engine::Engine& engine, engin
         host->pump_->SetResizeHandler(
             [renderer](int w, int h) { renderer->SetViewportSize(w, h); });
     }
+    // The interface draws through the renderer, headless or not.
+    host->ui_ = engine::UiSystem::Create(engine);
+    host->events_ = std::make_unique<engine::EventSystem>(engine);
     if (!options.record.empty()) {
         host->recorder_ =
             engine::InputRecorder::Open(options.record, options.seed, options.scene, error);

@@ -10,6 +10,8 @@
 #include "engine/platform/event_pump.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/ui/event_system.hpp"
+#include "engine/ui/ui_system.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -70,6 +72,8 @@ private:
     PlatformOptions options_;
     std::unique_ptr<engine::Window> window_;
     std::unique_ptr<engine::Renderer> renderer_;
+    std::unique_ptr<engine::UiSystem> ui_;
+    std::unique_ptr<engine::EventSystem> events_;
     std::unique_ptr<engine::EventPump> pump_;
     std::unique_ptr<engine::InputRecorder> recorder_;
     std::uint64_t frames_ = 0;

@@ -4,6 +4,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/resources.hpp"
+#include "engine/ui/ui_registration.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/core/configurations.hpp"
 #include "game/core/finite_state_machine.hpp"
@@ -67,6 +68,7 @@ void Setup(engine::Engine& engine) {
     // without a renderer or a sound system (headless tests).
     engine::RegisterRenderTypes(engine);
     engine::RegisterAudioTypes();
+    engine::RegisterUiTypes(engine);
     RegisterComponents();
 }
 

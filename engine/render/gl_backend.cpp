@@ -13,6 +13,8 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -266,6 +268,12 @@ bool SameOwner(const std::weak_ptr<Texture>& w, const std::shared_ptr<Texture>& 
     return !w.owner_before(s) && !s.owner_before(w) && !w.expired();
 }
 
+// Interface corners go through the quad program unchanged.
+static_assert(sizeof(InterfaceVertex) == sizeof(QuadVertex));
+static_assert(offsetof(InterfaceVertex, position) == offsetof(QuadVertex, position));
+static_assert(offsetof(InterfaceVertex, uv) == offsetof(QuadVertex, uv));
+static_assert(offsetof(InterfaceVertex, color) == offsetof(QuadVertex, color));
+
 class GlBackend final : public RenderBackend {
 public:
     bool Init() {
@@ -449,29 +457,8 @@ public:
                    std::span<const QuadVertex> vertices) override {
         if (vertices.empty())
             return;
-        const std::size_t quads = vertices.size() / 4;
-        glBindVertexArray(quadVao_);
-        glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
-        const auto bytes = static_cast<GLsizeiptr>(vertices.size_bytes());
-        if (bytes > quadCapacity_) {
-            quadCapacity_ = std::max<GLsizeiptr>(bytes, quadCapacity_ * 2);
-            glBufferData(GL_ARRAY_BUFFER, quadCapacity_, nullptr, GL_STREAM_DRAW);
-        } else {
-            glBufferData(GL_ARRAY_BUFFER, quadCapacity_, nullptr, GL_STREAM_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices.data());
-        if (quads > quadIndexQuads_)
-            GrowQuadIndices(quads);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-                              reinterpret_cast<const void*>(offsetof(QuadVertex, position)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-                              reinterpret_cast<const void*>(offsetof(QuadVertex, uv)));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
-                              reinterpret_cast<const void*>(offsetof(QuadVertex, color)));
+        UploadQuads(vertices.data(), static_cast<GLsizeiptr>(vertices.size_bytes()),
+                    vertices.size() / 4);
 
         glUseProgram(quad_.id);
         glUniformMatrix4fv(quad_.viewProjection, 1, GL_FALSE, pass_.viewProjection.data());
@@ -498,6 +485,71 @@ public:
                                                          sizeof(std::uint32_t)));
         }
         glBindVertexArray(0);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+
+    void DrawInterface(const Matrix4x4& viewProjection, bool worldSpace,
+                       std::span<const InterfaceBatch> batches,
+                       std::span<const InterfaceVertex> vertices) override {
+        if (vertices.empty() || batches.empty())
+            return;
+        UploadQuads(vertices.data(), static_cast<GLsizeiptr>(vertices.size_bytes()),
+                    vertices.size() / 4);
+        glUseProgram(quad_.id);
+        glUniformMatrix4fv(quad_.viewProjection, 1, GL_FALSE, viewProjection.data());
+        glUniform3f(quad_.cameraPosition, 0.0f, 0.0f, 0.0f);
+        glUniform3f(quad_.fogColor, 0.0f, 0.0f, 0.0f);
+        glUniform3f(quad_.fog, 0.0f, 1.0f, 0.0f); // no fog on the interface
+        glUniform1f(quad_.softDot, 0.0f);
+        glUniform1i(quad_.texture, 0);
+        Rect area = pass_.pixelRect;
+        if (worldSpace) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+            glViewport(0, 0, width_, height_);
+            area = {0.0f, 0.0f, static_cast<float>(width_), static_cast<float>(height_)};
+        }
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        // The frame keeps an opaque alpha, so screenshots show what the screen shows.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_SCISSOR_TEST);
+        for (const InterfaceBatch& b : batches) {
+            if (b.quadCount == 0 ||
+                static_cast<std::size_t>(b.firstQuad) + b.quadCount > vertices.size() / 4)
+                continue;
+            Rect clip = area;
+            if (b.clipped) {
+                const float x0 = std::max(area.x, std::floor(b.clip.x));
+                const float y0 = std::max(area.y, std::floor(b.clip.y));
+                const float x1 = std::min(area.x + area.width, std::ceil(b.clip.x + b.clip.width));
+                const float y1 =
+                    std::min(area.y + area.height, std::ceil(b.clip.y + b.clip.height));
+                if (x1 <= x0 || y1 <= y0)
+                    continue;
+                clip = Rect::MinMaxRect(x0, y0, x1, y1);
+            }
+            glScissor(static_cast<GLint>(clip.x), static_cast<GLint>(clip.y),
+                      static_cast<GLsizei>(clip.width), static_cast<GLsizei>(clip.height));
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, b.texture ? TextureOf(b.texture) : white_);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(static_cast<std::size_t>(b.firstQuad) * 6 *
+                                                         sizeof(std::uint32_t)));
+        }
+        glScissor(static_cast<GLint>(pass_.pixelRect.x), static_cast<GLint>(pass_.pixelRect.y),
+                  static_cast<GLsizei>(pass_.pixelRect.width),
+                  static_cast<GLsizei>(pass_.pixelRect.height));
+        if (!worldSpace)
+            glViewport(static_cast<GLint>(pass_.pixelRect.x), static_cast<GLint>(pass_.pixelRect.y),
+                       static_cast<GLsizei>(pass_.pixelRect.width),
+                       static_cast<GLsizei>(pass_.pixelRect.height));
+        glBindVertexArray(0);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
     }
@@ -549,6 +601,30 @@ private:
         const Color a = settings_->ambientColor * settings_->ambientIntensity;
         glUniform3f(p.ambient, a.r, a.g, a.b);
         SetFog(p);
+    }
+
+    // Streams quad corners (QuadVertex layout) into the quad buffer and binds the quad
+    // vertex array with its attributes and indices.
+    void UploadQuads(const void* data, GLsizeiptr bytes, std::size_t quads) {
+        glBindVertexArray(quadVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+        if (bytes > quadCapacity_)
+            quadCapacity_ = std::max<GLsizeiptr>(bytes, quadCapacity_ * 2);
+        // Orphan the old contents so the driver need not wait for earlier draws.
+        glBufferData(GL_ARRAY_BUFFER, quadCapacity_, nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
+        if (quads > quadIndexQuads_)
+            GrowQuadIndices(quads);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                              reinterpret_cast<const void*>(offsetof(QuadVertex, position)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                              reinterpret_cast<const void*>(offsetof(QuadVertex, uv)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
+                              reinterpret_cast<const void*>(offsetof(QuadVertex, color)));
     }
 
     void GrowQuadIndices(std::size_t quads) {

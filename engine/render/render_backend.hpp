@@ -10,6 +10,7 @@
 #include "engine/render/billboards.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/environment.hpp"
+#include "engine/render/interface_layer.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/material.hpp"
 
@@ -77,7 +78,8 @@ struct QuadBatch {
 
 /// Draws what the core prepared. Every call happens inside Render, in this order per
 /// camera: BeginCamera, DrawMeshes (opaque), DrawSky, DrawQuads (shadows), DrawMeshes
-/// (transparent), DrawQuads (sprites, text, billboards).
+/// (transparent), DrawQuads (sprites, text, billboards), DrawInterface (world-space
+/// canvases); then DrawInterface for the screen-space canvases.
 class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
@@ -91,6 +93,13 @@ public:
     virtual void DrawSky(const CameraPass& pass, const Sky& sky) = 0;
     virtual void DrawQuads(std::span<const QuadBatch> batches,
                            std::span<const QuadVertex> vertices) = 0;
+    /// Draws interface batches (their quads index into `vertices`), alpha-blended without
+    /// writing depth. World-space layers come inside a camera, after its DrawQuads, and
+    /// are depth-tested; screen-space ones come after every camera, over the whole frame,
+    /// with `viewProjection` mapping pixels to clip space.
+    virtual void DrawInterface(const Matrix4x4& viewProjection, bool worldSpace,
+                               std::span<const InterfaceBatch> batches,
+                               std::span<const InterfaceVertex> vertices) = 0;
     virtual void EndFrame() = 0;
     virtual bool Capture(std::vector<std::uint8_t>& rgba, int& width, int& height) = 0;
 };

@@ -5,6 +5,7 @@
 #include "engine/render/blob_shadow.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/effects_registration.hpp"
+#include "engine/render/glyph_atlas.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/render_backend.hpp"
@@ -13,7 +14,6 @@
 #include "engine/scene/resources.hpp"
 
 #include <stb_image_write.h>
-#include <stb_truetype.h>
 
 #include <algorithm>
 #include <array>
@@ -41,6 +41,8 @@ public:
     void DrawMeshes(std::span<const MeshBatch>) override {}
     void DrawSky(const CameraPass&, const Sky&) override {}
     void DrawQuads(std::span<const QuadBatch>, std::span<const QuadVertex>) override {}
+    void DrawInterface(const Matrix4x4&, bool, std::span<const InterfaceBatch>,
+                       std::span<const InterfaceVertex>) override {}
     void EndFrame() override {}
     bool Capture(std::vector<std::uint8_t>&, int&, int&) override { return false; }
 };
@@ -88,19 +90,6 @@ ShaderKind ShaderOf(const Material& m, std::unordered_set<const Material*>& warn
 Rgba8 ToBytes(const Color& c) {
     return c.ToRgba8();
 }
-
-// A font's glyphs baked into one texture: printable ASCII at a fixed pixel height.
-struct FontAtlas {
-    static constexpr int kSize = 512;
-    static constexpr int kPixelHeight = 48;
-    static constexpr int kFirst = 32;
-    static constexpr int kCount = 95;
-    std::weak_ptr<Font> font;
-    std::shared_ptr<Texture> texture;
-    std::array<stbtt_bakedchar, kCount> glyphs{};
-    float ascent = 0.0f; // pixels above the baseline
-    bool ok = false;
-};
 
 } // namespace
 
@@ -150,7 +139,9 @@ struct Renderer::Impl {
     std::vector<QuadVertex> quadVertices;
     std::vector<QuadBatch> quadBatches;
     std::vector<QuadSource> quadSources;
-    std::vector<FontAtlas> atlases;
+    std::vector<std::shared_ptr<GlyphAtlas>> textAtlases;
+    InterfaceList* frameInterface = nullptr;
+    const Camera* mainCamera = nullptr;
 
     Impl(Engine& e, Renderer& r, const RendererSettings& s,
          std::unique_ptr<detail::RenderBackend> b)
@@ -336,53 +327,45 @@ struct Renderer::Impl {
         }
     }
 
-    FontAtlas* AtlasFor(const std::shared_ptr<Font>& font) {
-        for (FontAtlas& a : atlases)
-            if (!a.font.owner_before(font) && !font.owner_before(a.font))
-                return a.ok ? &a : nullptr;
-        // Forget atlases of fonts that are gone before adding one.
-        std::erase_if(atlases, [](const FontAtlas& a) { return a.font.expired(); });
-        FontAtlas& atlas = atlases.emplace_back();
-        atlas.font = font;
-        std::vector<unsigned char> alpha(static_cast<std::size_t>(FontAtlas::kSize) *
-                                         FontAtlas::kSize);
-        const int fit = stbtt_BakeFontBitmap(
-            font->Data().data(), 0, FontAtlas::kPixelHeight, alpha.data(), FontAtlas::kSize,
-            FontAtlas::kSize, FontAtlas::kFirst, FontAtlas::kCount, atlas.glyphs.data());
-        if (fit == 0) {
-            log::Error("Font '{}': no glyphs could be baked; its text is not drawn", font->Name());
+    GlyphAtlas* AtlasFor(const std::shared_ptr<Font>& font) {
+        for (const std::shared_ptr<GlyphAtlas>& a : textAtlases)
+            if (a->GetFont() == font)
+                return a.get();
+        // Let go of atlases whose font nothing else holds before adding one.
+        std::erase_if(textAtlases, [](const std::shared_ptr<GlyphAtlas>& a) {
+            return a->GetFont().use_count() <= 1;
+        });
+        std::shared_ptr<GlyphAtlas> atlas = GlyphAtlas::For(font);
+        if (!atlas)
             return nullptr;
-        }
-        std::vector<std::uint8_t> rgba(alpha.size() * 4, 255);
-        for (std::size_t i = 0; i < alpha.size(); ++i)
-            rgba[i * 4 + 3] = alpha[i];
-        atlas.texture =
-            std::make_shared<Texture>(FontAtlas::kSize, FontAtlas::kSize, std::move(rgba));
-        const int ascent = font->Ascent();
-        const int descent = font->Descent();
-        atlas.ascent = ascent - descent != 0
-                           ? static_cast<float>(FontAtlas::kPixelHeight) *
-                                 static_cast<float>(ascent) / static_cast<float>(ascent - descent)
-                           : static_cast<float>(FontAtlas::kPixelHeight);
-        atlas.ok = true;
-        return &atlas;
+        textAtlases.push_back(atlas);
+        return atlas.get();
     }
 
-    int GlyphIndex(char ch) const {
+    // Text in the world is rasterised at one size, whatever its distance.
+    static constexpr float kTextLinePixels = 48.0f;
+
+    static std::uint32_t TextCharacter(char ch) {
         const int c = static_cast<unsigned char>(ch);
-        if (c < FontAtlas::kFirst || c >= FontAtlas::kFirst + FontAtlas::kCount)
-            return '?' - FontAtlas::kFirst;
-        return c - FontAtlas::kFirst;
+        return c < 32 || c > 126 ? '?' : static_cast<std::uint32_t>(c);
     }
 
     void AddText(const TextMesh& t) {
         if (!t.font || t.text.empty())
             return;
-        FontAtlas* atlas = AtlasFor(t.font);
-        if (!atlas)
+        GlyphAtlas* atlas = AtlasFor(t.font);
+        if (!atlas || t.font->Ascent() <= t.font->Descent())
             return;
-        const float line = static_cast<float>(FontAtlas::kPixelHeight);
-        // Measure: widest line and line count, in atlas pixels.
+        // The em size that makes one line (ascent to descent) about 48 px.
+        const int pixelSize =
+            std::clamp(static_cast<int>(
+                           std::lround(kTextLinePixels * static_cast<float>(t.font->UnitsPerEm()) /
+                                       static_cast<float>(t.font->Ascent() - t.font->Descent()))),
+                       1, GlyphAtlas::kMaxPixelSize);
+        const auto px = static_cast<float>(pixelSize);
+        const float line = atlas->Ascent(px) - atlas->Descent(px);
+        // Measure: widest line and line count, in atlas pixels; new glyphs are rasterised
+        // now, so the quads below all come from one page.
         float widest = 0.0f;
         float width = 0.0f;
         int lines = 1;
@@ -393,9 +376,12 @@ struct Renderer::Impl {
                 ++lines;
                 continue;
             }
-            width += atlas->glyphs[GlyphIndex(ch)].xadvance;
+            const int glyph = atlas->GlyphIndex(TextCharacter(ch));
+            atlas->GetGlyph(glyph, pixelSize);
+            width += atlas->Advance(glyph, px);
         }
         widest = std::max(widest, width);
+        atlas->Flush();
         const float blockHeight = line * static_cast<float>(lines);
         const int anchor = static_cast<int>(t.anchor);
         const float ax = (anchor % 3) * 0.5f;                   // 0 left, 0.5 centre, 1 right
@@ -403,33 +389,32 @@ struct Renderer::Impl {
         const float scale = t.characterSize / line;
         const Matrix4x4& m = t.Object().GetTransform().LocalToWorld();
         const Rgba8 color = ToBytes(t.color);
-        BeginQuads(atlas->texture.get(), atlas->texture, BillboardBlend::Alpha);
-        const float inv = 1.0f / static_cast<float>(FontAtlas::kSize);
+        const std::shared_ptr<Texture>& texture = atlas->GetTexture();
+        BeginQuads(texture.get(), texture, BillboardBlend::Alpha);
         std::size_t start = 0;
-        float baseline = atlas->ascent; // pixels down from the block's top
+        float baseline = atlas->Ascent(px); // pixels down from the block's top
         while (start <= t.text.size()) {
             std::size_t end = t.text.find('\n', start);
             if (end == std::string::npos)
                 end = t.text.size();
             float lineWidth = 0.0f;
             for (std::size_t i = start; i < end; ++i)
-                lineWidth += atlas->glyphs[GlyphIndex(t.text[i])].xadvance;
+                lineWidth += atlas->Advance(atlas->GlyphIndex(TextCharacter(t.text[i])), px);
             float x = (widest - lineWidth) * (static_cast<float>(t.alignment) * 0.5f);
             for (std::size_t i = start; i < end; ++i) {
-                const stbtt_bakedchar& g = atlas->glyphs[GlyphIndex(t.text[i])];
-                if (g.x1 > g.x0 && g.y1 > g.y0) {
-                    // Atlas pixels (y down from the block's top) to the object's plane.
-                    const float left = (x + g.xoff - widest * ax) * scale;
-                    const float right = left + static_cast<float>(g.x1 - g.x0) * scale;
-                    const float top = (blockHeight * ay - baseline - g.yoff) * scale;
-                    const float bottom = top - static_cast<float>(g.y1 - g.y0) * scale;
-                    const Vector2 uvMin{g.x0 * inv, 1.0f - g.y1 * inv};
-                    const Vector2 uvMax{g.x1 * inv, 1.0f - g.y0 * inv};
+                const int glyph = atlas->GlyphIndex(TextCharacter(t.text[i]));
+                const GlyphAtlas::Glyph& g = atlas->GetGlyph(glyph, pixelSize);
+                if (g.width > 0.0f && g.height > 0.0f) {
+                    // Atlas pixels (y up from the baseline) to the object's plane.
+                    const float left = (x + g.left - widest * ax) * scale;
+                    const float right = left + g.width * scale;
+                    const float bottom = (blockHeight * ay - baseline + g.bottom) * scale;
+                    const float top = bottom + g.height * scale;
                     AddQuad(m.MultiplyPoint3x4({left, top, 0}), m.MultiplyPoint3x4({right, top, 0}),
                             m.MultiplyPoint3x4({right, bottom, 0}),
-                            m.MultiplyPoint3x4({left, bottom, 0}), uvMin, uvMax, color);
+                            m.MultiplyPoint3x4({left, bottom, 0}), g.uvMin, g.uvMax, color);
                 }
-                x += g.xadvance;
+                x += atlas->Advance(glyph, px);
             }
             baseline += line;
             start = end + 1;
@@ -549,10 +534,38 @@ struct Renderer::Impl {
         AddSpritesAndText(pass.position);
         AddBillboards(cam);
         FlushQuads();
+        DrawInterfaceLayers(&cam, pass.viewProjection);
+    }
+
+    // The interface layers of one camera (world space), or the screen-space ones (null).
+    void DrawInterfaceLayers(const Camera* cam, const Matrix4x4& viewProjection) {
+        const InterfaceList* ui = frameInterface;
+        if (!ui)
+            return;
+        const auto batches = ui->Batches();
+        for (const InterfaceLayer& layer : ui->Layers()) {
+            if (layer.worldSpace != (cam != nullptr) || layer.batchCount == 0)
+                continue;
+            if (cam && layer.camera != cam && !(layer.camera == nullptr && cam == mainCamera))
+                continue;
+            if (layer.firstBatch + layer.batchCount > batches.size())
+                continue;
+            const auto span = batches.subspan(layer.firstBatch, layer.batchCount);
+            for (const InterfaceBatch& b : span)
+                if (b.quadCount > 0) {
+                    ++stats.drawCalls;
+                    stats.interfaceQuads += static_cast<int>(b.quadCount);
+                }
+            backend->DrawInterface(viewProjection, cam != nullptr, span, ui->Vertices());
+        }
     }
 
     void RenderFrame() {
         stats = {};
+        frameInterface = engine.GetService<InterfaceList>();
+        if (frameInterface)
+            frameInterface->Prepare(width, height);
+        mainCamera = self.MainCamera();
         backend->BeginFrame(width, height);
         // Insertion sort: stable like the order cameras were enabled in, and, unlike
         // std::stable_sort, without a scratch buffer each frame.
@@ -563,6 +576,9 @@ struct Renderer::Impl {
                 std::swap(orderedCameras[j], orderedCameras[j - 1]);
         for (Camera* cam : orderedCameras)
             DrawCamera(*cam);
+        DrawInterfaceLayers(nullptr,
+                            Matrix4x4::Orthographic(0.0f, static_cast<float>(width), 0.0f,
+                                                    static_cast<float>(height), -1.0f, 1.0f));
         backend->EndFrame();
         billboards.Clear();
         rendered = true;

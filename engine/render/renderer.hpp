@@ -12,9 +12,11 @@
 // frustum-cull the mesh renderers, draw the opaque ones grouped by shader, material and
 // mesh (one instanced call per group), the sky where nothing was drawn, blob shadows,
 // transparent meshes back to front, sprites and text, then the billboards of the frame's
-// BillboardList (emptied after the last camera). Shaders: "Standard" (directional light,
-// ambient, fog), "Unlit", "Transparent" (lit, blended) and "UnlitTransparent"; an
-// unknown name draws as "Standard" with one error line per material.
+// BillboardList (emptied after the last camera) and the world-space interface layers of
+// that camera. After every camera, the screen-space interface layers (InterfaceList,
+// filled by its owner when the frame starts) over the whole frame. Shaders: "Standard" (directional
+// light, ambient, fog), "Unlit", "Transparent" (lit, blended) and "UnlitTransparent"; an unknown
+// name draws as "Standard" with one error line per material.
 //
 // Quality levels 0..5: blob shadows from level 1 up; the billboard budget is a quarter of
 // kMaxBillboards at level 0, half at 1, three quarters at 2, all from 3 up.
@@ -57,6 +59,8 @@ struct RenderStats {
     std::int64_t triangles = 0;
     int billboards = 0;
     int cameras = 0;
+    /// Interface quads drawn (screen and world space).
+    int interfaceQuads = 0;
 };
 
 namespace detail {

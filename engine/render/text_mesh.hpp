@@ -43,8 +43,8 @@ struct EnumNames<TextAlignment> {
                                                          {"Right", TextAlignment::Right}};
 };
 
-/// Text drawn in the object's x-y plane, facing -z. Glyphs come from an atlas the
-/// renderer bakes once per font (printable ASCII; other characters show as '?'). Lines
+/// Text drawn in the object's x-y plane, facing -z. Glyphs come from the font's glyph
+/// atlas, rasterised once at one size (printable ASCII; other bytes show as '?'). Lines
 /// break at '\n'.
 class TextMesh final : public Component {
 public:
