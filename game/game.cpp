@@ -13,10 +13,17 @@
 #include "game/core/game_play.hpp"
 #include "game/core/time_manager.hpp"
 #include "game/data/car_customizations.hpp"
+#include "game/track/branch_node.hpp"
+#include "game/track/checkpoint.hpp"
 #include "game/track/endless_block.hpp"
 #include "game/track/endless_player.hpp"
 #include "game/track/endless_track.hpp"
+#include "game/track/endless_track_internal.hpp"
 #include "game/track/level_manager.hpp"
+#include "game/track/level_object.hpp"
+#include "game/track/mark.hpp"
+#include "game/track/mark_manager.hpp"
+#include "game/track/track.hpp"
 #include "game/track/track_controller.hpp"
 #include "game/ui/in_game_ui_page.hpp"
 #include "game/ui/multi_mode_ui.hpp"
@@ -25,6 +32,7 @@
 #include "game/vehicles/follow_player.hpp"
 #include "game/vehicles/objects_pool.hpp"
 #include "game/vehicles/player_movement.hpp"
+#include "game/vehicles/rival_car.hpp"
 #include "game/vehicles/spawn_manager.hpp"
 
 namespace game {
@@ -39,16 +47,27 @@ void RegisterComponents() {
     ComponentRegistry::Register<GameInitializer>();
     // Track.
     ComponentRegistry::Register<LevelManager>();
+    ComponentRegistry::Register<LevelObject>();
+    ComponentRegistry::Register<MovingLevelObject>();
     ComponentRegistry::Register<EndlessTrack>();
     ComponentRegistry::Register<EndlessPlayer>();
     ComponentRegistry::Register<EndlessBlock>();
+    ComponentRegistry::Register<EndlessBlockLink>();
+    ComponentRegistry::Register<EndlessObject>();
+    ComponentRegistry::Register<EndlessTrackInternal>();
     ComponentRegistry::Register<TrackController>();
+    ComponentRegistry::Register<Checkpoint>();
+    ComponentRegistry::Register<Mark>();
+    ComponentRegistry::Register<MarkManager>();
+    ComponentRegistry::Register<BranchNode>();
+    ComponentRegistry::Register<Track>();
     // Vehicles.
     ComponentRegistry::Register<PlayerMovement>();
     ComponentRegistry::Register<FollowPlayer>();
     ComponentRegistry::Register<SpawnManager>();
     ComponentRegistry::Register<ObjectsPool>();
     ComponentRegistry::Register<BonusActivity>();
+    ComponentRegistry::Register<RivalCar>();
     // Front end and audio.
     ComponentRegistry::Register<InGameUIPage>();
     ComponentRegistry::Register<UIManager>();

@@ -247,7 +247,8 @@ bool DataIn::ReadReference(HandleId& slot, detail::ComponentTest test,
         return true;
     }
     const char* expected = test ? "a reference to an object with the component, {\"ref\": "
-                                  "\"#id\"} or {\"ref\": \"Path/To/Object\"}"
+                                  "\"#id\"}, {\"ref\": \"Path/To/Object\"} or {\"template\": "
+                                  "\"templates/Name\"}"
                                 : "a reference: {\"ref\": \"#id\"}, {\"ref\": \"Path/To/Object\"} "
                                   "or {\"template\": \"templates/Name\"}";
     if (!j.IsObject() || j.size != 1) {
@@ -258,7 +259,7 @@ bool DataIn::ReadReference(HandleId& slot, detail::ComponentTest test,
     const JsonNode* tmpl = j.Find("template");
     const bool isTemplate = tmpl != nullptr;
     const JsonNode* target = isTemplate ? tmpl : ref;
-    if (!target || !target->IsString() || target->size == 0 || (isTemplate && test)) {
+    if (!target || !target->IsString() || target->size == 0) {
         Expected(expected);
         return false;
     }
@@ -397,6 +398,19 @@ void ReadState::ResolveRefs(const std::function<SceneObject*(std::string_view)>&
                                                ref.target));
             else if (!root)
                 Error(ref.pointer, fmt::format("expected a template that loads: {}", why));
+            if (root && ref.test) {
+                // A component of a template: the first of the field's class on its root.
+                const Component* found = nullptr;
+                for (std::size_t i = 0; i < root->ComponentCount() && !found; ++i)
+                    if (ref.test(root->ComponentAt(i)))
+                        found = &root->ComponentAt(i);
+                if (!found)
+                    Error(ref.pointer,
+                          fmt::format("dangling reference: expected a {} on the root of \"{}\"",
+                                      ref.className, ref.target));
+                *ref.slot = found ? found->Handle() : HandleId{};
+                continue;
+            }
             *ref.slot = root ? root->Handle() : HandleId{};
             continue;
         }

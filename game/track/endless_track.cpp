@@ -1,10 +1,37 @@
 #include "game/track/endless_track.hpp"
 
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene_object.hpp"
+#include "game/core/game_core.hpp"
+#include "game/core/time_manager.hpp"
 #include "game/track/endless_block.hpp"
 #include "game/track/endless_player.hpp"
+#include "game/track/track_branch.hpp"
 #include "game/track/track_controller.hpp"
 
+#include <algorithm>
+#include <string_view>
+
 namespace game {
+
+namespace {
+
+std::string_view TrackIdName(int value) {
+    for (const auto& entry : engine::EnumNames<EndlessTrack::TrackID>::kNames)
+        if (static_cast<int>(entry.value) == value)
+            return entry.name;
+    return "?";
+}
+
+float MasterTime() {
+    TimeManager* clock = TimeManager::Instance();
+    return clock ? clock->MasterSource().TotalTime() : 0.0f;
+}
+
+} // namespace
+
+engine::Random EndlessTrack::rng;
 
 void EndlessTrack::TrackData::Describe(engine::TypeBuilder& b) {
     b.Field<&TrackData::trackStartID>("trackStartID");
@@ -14,19 +41,367 @@ void EndlessTrack::TrackData::Describe(engine::TypeBuilder& b) {
 }
 
 void EndlessTrack::Describe(engine::TypeBuilder& b) {
+    b.Field<&EndlessTrack::worldBlockList>("worldBlockList");
+    b.Field<&EndlessTrack::worldBlockID>("worldBlockID");
+    b.Field<&EndlessTrack::randomSetSize>("randomSetSize");
     b.Field<&EndlessTrack::controller>("controller");
+    b.Field<&EndlessTrack::minDistance>("minDistance");
+    b.Field<&EndlessTrack::distForDeletion>("distForDeletion");
+    b.Field<&EndlessTrack::relaxDeltaTimeMin>("relaxDeltaTimeMin");
+    b.Field<&EndlessTrack::relaxDeltaTimeMax>("relaxDeltaTimeMax");
+    b.Field<&EndlessTrack::noRelaxAfterMeters>("noRelaxAfterMeters");
     b.Message<&EndlessTrack::OnStartGame>("OnStartGame");
     b.Message<&EndlessTrack::OnGameover>("OnGameover");
+    b.Message<&EndlessTrack::ChangeAmbient>("ChangeAmbient");
+    b.Message<&EndlessTrack::OnTutorialEnd>("OnTutorialEnd");
 }
 
-void TrackController::StageConfiguration::Describe(engine::TypeBuilder& b) {
-    b.Field<&StageConfiguration::ambientIdList>("ambientIdList");
-    b.Field<&StageConfiguration::minDurationInMeters>("minDurationInMeters");
-    b.Field<&StageConfiguration::maxDurationInMeters>("maxDurationInMeters");
-    b.Field<&StageConfiguration::minSingleAmbientDurationInMeters>(
-        "minSingleAmbientDurationInMeters");
-    b.Field<&StageConfiguration::maxSingleAmbientDurationInMeters>(
-        "maxSingleAmbientDurationInMeters");
+// ---------------------------------------------------------------------------------------
+// Set-up
+
+void EndlessTrack::OnCreate() {
+    // The world's track set-up; without a core (a bare scene, a test) the values the track
+    // already holds stand.
+    if (GameCore* core = GameCore::FindInstance()) {
+        const Configurations::WorldInfo& world = core->CurrentWorldInfo();
+        worldBlockList = world.trackInfo.trackDataList;
+        worldBlockID = static_cast<int>(world.trackInfo.worldBlockID);
+        if (!worldBlockList.empty()) {
+            std::vector<engine::Ref<EndlessBlock>>& first = worldBlockList[0].blocks;
+            if (first.empty())
+                first.emplace_back();
+            if (!first[0])
+                first[0] = core->defaultEndlessBlock;
+        }
+    }
+    randomSetSize = static_cast<int>(worldBlockList.size());
+    minDistance = 250.0f;
+    distForDeletion = 10.0f;
+    relaxDeltaTimeMin = 50.0f;
+    relaxDeltaTimeMax = 105.0f;
+    noRelaxAfterMeters = 0.0f;
+
+    if (!Object().GetComponent<TrackController>())
+        Object().AddComponent<TrackController>();
+    if (engine::SceneObject* player = GetEngine().FindWithTag("Player"))
+        controller = player->GetComponentInChildren<EndlessPlayer>();
+
+    if (worldBlockList.empty())
+        engine::log::Error("EndlessTrack: the world has no track sets; no road will be built");
+
+    branches.reserve(16);
+    openBranches.reserve(16);
+    candidates_.reserve(static_cast<std::size_t>(std::max(1, randomSetSize)));
+
+    int next = 0;
+    for (const TrackData& set : worldBlockList) {
+        const BlockData data{static_cast<int>(set.trackStartID), 0};
+        ambientsBlockListIndexes.push_back(MinMaxIndexes{});
+        firstAmbientBlocksCache.emplace_back();
+        lastAmbientBlocksCache.emplace_back();
+        firstAmbientBlocksData.push_back(data);
+        lastAmbientBlocksData.push_back(data);
+        for (const engine::Ref<EndlessBlock>& proto : set.blocks) {
+            blocks.push_back(proto);
+            blocksData.push_back(data);
+        }
+        const int count = static_cast<int>(set.blocks.size());
+        ambientsBlockListIndexes.back() = MinMaxIndexes{next, next + count - 1};
+        next += count;
+        if (count == 0)
+            engine::log::Error("EndlessTrack: track set {} has no blocks",
+                               TrackIdName(static_cast<int>(set.trackStartID)));
+    }
+
+    blocksCache.assign(blocks.size(), {});
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        EndlessBlock* proto = blocks[i].Get();
+        if (!proto) {
+            engine::log::Error("EndlessTrack: block slot {} is empty", i);
+            continue;
+        }
+        proto->id = static_cast<int>(i);
+        const int copies = 2 * static_cast<int>(proto->frequency) + 1;
+        for (int c = 0; c < copies; ++c)
+            blockIdsLRU.push_back(static_cast<int>(i));
+        const int instances = static_cast<int>(proto->cacheSize) + 1;
+        for (int c = 0; c < instances; ++c)
+            if (EndlessBlock* made = CreateInstanceForCache(*proto, blocksData[i]))
+                blocksCache[i].push_back(made);
+    }
+    Shuffle(blockIdsLRU);
+    for (std::size_t s = 0; s < worldBlockList.size(); ++s) {
+        if (EndlessBlock* end = worldBlockList[s].endBlock.Get())
+            lastAmbientBlocksCache[s] = CreateInstanceForCache(*end, lastAmbientBlocksData[s]);
+        if (EndlessBlock* start = worldBlockList[s].startBlock.Get())
+            firstAmbientBlocksCache[s] = CreateInstanceForCache(*start, firstAmbientBlocksData[s]);
+    }
+}
+
+EndlessBlock* EndlessTrack::CreateInstanceForCache(EndlessBlock& block, const BlockData& data) {
+    (void)data; // every set shares the one world's lighting
+    return StreamingAccess::CloneBlock(Object(), block);
+}
+
+void EndlessTrack::Shuffle(std::list<int>& list) {
+    StreamingAccess::Shuffle(rng, list);
+}
+
+int EndlessTrack::AmbientSetIndex(TrackID ambient) const {
+    int v = static_cast<int>(ambient);
+    if (v > 6)
+        v -= 12;
+    if (v == 4 || v == 5)
+        v -= 4;
+    if (v < 0 || v > 3 || static_cast<std::size_t>(v) >= worldBlockList.size())
+        return -1;
+    return v;
+}
+
+void EndlessTrack::SetupAmbientIndex() {
+    const TrackController* ambience = Object().GetComponent<TrackController>();
+    if (!ambience)
+        return;
+    const TrackID current = ambience->CurrentAmbient();
+    const int set = AmbientSetIndex(current);
+    if (set < 0) {
+        engine::log::Error("EndlessTrack: ambience {} has no track set; keeping set {}",
+                           static_cast<int>(current), worldBlockID);
+        return;
+    }
+    worldBlockID = set;
+}
+
+// ---------------------------------------------------------------------------------------
+// Runs
+
+void EndlessTrack::OnStartGame() {
+    SetupAmbientIndex();
+    gameStarted = true;
+    StreamingAccess::StartRoad(*this);
+    nextRelaxTime = MasterTime() + rng.Range(relaxDeltaTimeMin, relaxDeltaTimeMax);
+    if (EndlessPlayer* follower = controller.Get())
+        follower->StartRunning(FirstBranch());
+}
+
+void EndlessTrack::OnFrame() {
+    if (!gameStarted)
+        return;
+    StreamingAccess::Frame(*this);
+    const EndlessPlayer* follower = controller.Get();
+    if (follower && follower->sessionMeters < noRelaxAfterMeters && nextRelaxTime > 0.0f) {
+        const float now = MasterTime();
+        if (now >= nextRelaxTime) {
+            relaxRailsLength = 100.0f;
+            nextRelaxTime = now + rng.Range(relaxDeltaTimeMin, relaxDeltaTimeMax);
+        }
+    }
+}
+
+void EndlessTrack::OnGameover() {
+    if (EndlessPlayer* follower = controller.Get())
+        follower->EndRunning();
+    for (auto list = blocksCache.rbegin(); list != blocksCache.rend(); ++list)
+        for (const engine::Ref<EndlessBlock>& instance : *list)
+            if (EndlessBlock* block = instance.Get())
+                StreamingAccess::ReleaseInstance(*block);
+    for (const engine::Ref<EndlessBlock>& instance : firstAmbientBlocksCache)
+        if (EndlessBlock* block = instance.Get())
+            StreamingAccess::ReleaseInstance(*block);
+    for (const engine::Ref<EndlessBlock>& instance : lastAmbientBlocksCache)
+        if (EndlessBlock* block = instance.Get())
+            StreamingAccess::ReleaseInstance(*block);
+    StreamingAccess::ReleaseRoad(*this);
+    worldBlockID = static_cast<int>(TrackID::WORLD_CHUNK_1);
+    ambientJustChanged = false;
+    // A transition still pending at the end of a run must not open the next one.
+    spawnFirstAmbientBlock = false;
+    firstblock = nullptr;
+    lastblock = nullptr;
+    gameStarted = false;
+    nextRelaxTime = -1.0f;
+    relaxRailsLength = -1.0f;
+}
+
+void EndlessTrack::OnTutorialEnd() {
+    nextRelaxTime = MasterTime() + rng.Range(relaxDeltaTimeMin, relaxDeltaTimeMax);
+}
+
+void EndlessTrack::ChangeAmbient(TrackID ambient) {
+    const int set = AmbientSetIndex(ambient);
+    if (set < 0) {
+        engine::log::Error("EndlessTrack: ambience {} has no track set; keeping set {}",
+                           static_cast<int>(ambient), worldBlockID);
+        return;
+    }
+    lastblock = GetAmbientLastBlock();
+    ambientJustChanged = true;
+    worldBlockID = set;
+}
+
+void EndlessTrack::OnDestroy() {
+    StreamingAccess::ForgetFollower(*this);
+}
+
+void EndlessTrack::DestroyAllFromScene() {
+    StreamingAccess::ForgetFollower(*this);
+    StreamingAccess::ReleaseRoad(*this);
+    gameStarted = false;
+    engine::Engine& engine = GetEngine();
+    for (auto list = blocksCache.rbegin(); list != blocksCache.rend(); ++list) {
+        for (const engine::Ref<EndlessBlock>& instance : *list)
+            if (EndlessBlock* block = instance.Get())
+                engine.Destroy(block->Object());
+        list->clear();
+    }
+    for (auto* cache : {&firstAmbientBlocksCache, &lastAmbientBlocksCache}) {
+        for (const engine::Ref<EndlessBlock>& instance : *cache)
+            if (EndlessBlock* block = instance.Get())
+                engine.Destroy(block->Object());
+        cache->clear();
+    }
+    firstblock = nullptr;
+    lastblock = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Streaming steps
+
+void EndlessTrack::PushBlock(int openBranchIndex, int nextLinkIndex) {
+    StreamingAccess::PushBlock(*this, openBranchIndex, nextLinkIndex);
+}
+
+const std::vector<TrackBranch*>& EndlessTrack::PlaceBlock(OpenBranch& openBranch,
+                                                          TrackBranch& activeBranch,
+                                                          engine::SceneObject* prevBlock,
+                                                          engine::SceneObject& newBlock,
+                                                          int nextLinkIndex) {
+    (void)openBranch;
+    return StreamingAccess::PlaceBlock(*this, activeBranch, prevBlock, newBlock, nextLinkIndex);
+}
+
+int EndlessTrack::GetRandomBlockId(int openBranchIndex, int nextLinkIndex) {
+    return StreamingAccess::GetRandomBlockId(*this, openBranchIndex, nextLinkIndex);
+}
+
+EndlessBlock* EndlessTrack::GetFreeBlock(int id, bool updateFirstAmbientBlock) {
+    if (ambientJustChanged) {
+        // The old set's closing block goes first, then (next time) the new set's opening one.
+        ambientJustChanged = false;
+        spawnFirstAmbientBlock = true;
+        firstblock = GetAmbientFirstBlock(id, false);
+        if (EndlessBlock* first = firstblock.Get())
+            first->Object().SetActive(false);
+        EndlessBlock* emitted = lastblock.Get();
+        if (!emitted) {
+            spawnFirstAmbientBlock = false;
+            emitted = firstblock.Get();
+            firstblock = nullptr;
+        }
+        if (emitted) {
+            emitted->Object().SetActive(true);
+            emitted->used = true;
+            lastblock = nullptr;
+            return emitted;
+        }
+    } else if (spawnFirstAmbientBlock && firstblock) {
+        spawnFirstAmbientBlock = false;
+        EndlessBlock* first = firstblock.Get();
+        first->Object().SetActive(true);
+        first->used = true;
+        firstblock = nullptr;
+        return first;
+    }
+    if (updateFirstAmbientBlock)
+        spawnFirstAmbientBlock = false;
+
+    if (id < 0 || static_cast<std::size_t>(id) >= blocks.size() ||
+        !blocks[static_cast<std::size_t>(id)])
+        return nullptr;
+    for (const engine::Ref<EndlessBlock>& instance : blocksCache[static_cast<std::size_t>(id)])
+        if (EndlessBlock* block = instance.Get(); block && !block->used) {
+            block->used = true;
+            block->Object().SetActive(true);
+            return block;
+        }
+    EndlessBlock* made = CreateInstanceForCache(*blocks[static_cast<std::size_t>(id)],
+                                                blocksData[static_cast<std::size_t>(id)]);
+    if (!made)
+        return nullptr;
+    made->used = true;
+    made->Object().GetTransform().SetPosition(engine::Vector3{});
+    made->Object().SetActive(true);
+    blocksCache[static_cast<std::size_t>(id)].push_back(made);
+    StreamingAccess::ReserveRoad(*this);
+    return made;
+}
+
+EndlessBlock* EndlessTrack::GetAmbientFirstBlock(int id, bool startGame) {
+    EndlessBlock* found = nullptr;
+    if (worldBlockID >= 0 &&
+        static_cast<std::size_t>(worldBlockID) < firstAmbientBlocksCache.size()) {
+        const std::size_t set = static_cast<std::size_t>(worldBlockID);
+        engine::Ref<EndlessBlock>& entry = firstAmbientBlocksCache[set];
+        if (!entry) {
+            if (EndlessBlock* start = worldBlockList[set].startBlock.Get())
+                entry = CreateInstanceForCache(*start, firstAmbientBlocksData[set]);
+        }
+        if (EndlessBlock* cached = entry.Get(); cached && !cached->used) {
+            cached->used = true;
+            found = cached;
+        }
+    }
+    if (!found && startGame)
+        return GetFreeBlock(id, false);
+    if (found)
+        found->Object().SetActive(true);
+    return found;
+}
+
+EndlessBlock* EndlessTrack::GetAmbientLastBlock() {
+    if (worldBlockID < 0 || static_cast<std::size_t>(worldBlockID) >= lastAmbientBlocksCache.size())
+        return nullptr;
+    const std::size_t set = static_cast<std::size_t>(worldBlockID);
+    engine::Ref<EndlessBlock>& entry = lastAmbientBlocksCache[set];
+    if (!entry) {
+        EndlessBlock* end = worldBlockList[set].endBlock.Get();
+        if (!end)
+            return nullptr;
+        entry = CreateInstanceForCache(*end, lastAmbientBlocksData[set]);
+        engine::log::Error("Last Block {}", end->Object().Name());
+    }
+    EndlessBlock* cached = entry.Get();
+    if (!cached)
+        return nullptr;
+    if (cached->used) {
+        engine::log::Info("Loaded Last Block {}", TrackIdName(worldBlockID));
+        return nullptr;
+    }
+    cached->used = true;
+    return cached;
+}
+
+bool EndlessTrack::PopBlock(BlocksBranch* branch) {
+    return StreamingAccess::PopBlock(*this, branch);
+}
+
+void EndlessTrack::ClearUnlinkedBranches() {
+    StreamingAccess::ClearUnlinkedBranches(*this);
+}
+
+int EndlessTrack::FindOpenBranchIndex(const BlocksBranch* branch) const {
+    return StreamingAccess::FindOpenBranchIndex(*this, branch);
+}
+
+std::size_t EndlessTrack::InstanceCount() const {
+    std::size_t n = 0;
+    for (const auto& list : blocksCache)
+        n += list.size();
+    for (const auto& instance : firstAmbientBlocksCache)
+        n += instance ? 1 : 0;
+    for (const auto& instance : lastAmbientBlocksCache)
+        n += instance ? 1 : 0;
+    return n;
 }
 
 } // namespace game

@@ -1,5 +1,6 @@
 #include "game/ui/ui_manager.hpp"
 
+#include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "game/core/game_play.hpp"
 #include "game/ui/in_game_ui_page.hpp"
@@ -24,6 +25,10 @@ void UIManager::QuitGame() {
         session->GamePlayStarted = false;
         session->ResetEnvironment();
     }
+}
+
+void UIManager::OnCheckpointEnter() {
+    engine::log::Info("Checkpoint Entered");
 }
 
 void UIManager::Describe(engine::TypeBuilder& b) {

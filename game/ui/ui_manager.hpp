@@ -31,6 +31,9 @@ public:
     void ShowGameOverMulti();
     /// Leaves the run for the menus.
     void QuitGame();
+    /// The player's car passed a checkpoint. So far it only logs the pass; the sound, the
+    /// extra time and the end of an online race come with the front end.
+    void OnCheckpointEnter();
 
     static void Describe(engine::TypeBuilder& b);
 };

@@ -2,8 +2,12 @@
 
 #include "game/core/game_core.hpp"
 
+#include "engine/core/clock.hpp"
+#include "engine/physics/physics_system.hpp"
 #include "engine/scene/resources.hpp"
+#include "engine/scene/template_library.hpp"
 #include "game/core/configurations.hpp"
+#include "game/game.hpp"
 #include "tests/game/core/session_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -147,7 +151,7 @@ TEST_F(GameCoreTest, StartupSetsTheFrameRateAndInitialisesTheLevel) {
     engine.GetTime().SetTargetFrameRate(0);
     Step();
     EXPECT_EQ(engine.GetTime().TargetFrameRate(), GameCore::kTargetFrameRate);
-    EXPECT_TRUE(level->initialized);
+    EXPECT_NE(level->RootCell(), nullptr);
     EXPECT_TRUE(core->screenNeverSleeps);
     EXPECT_EQ(GameCore::lanes, GameCore::CalculateLanesNonPlayer());
 }
@@ -171,7 +175,15 @@ TEST(ConfigurationAssetTest, TheShippedConfigurationHasPricedWorldsBetsAndDailyR
     const std::filesystem::path assets = engine::FindAssetsFolder("lanefire_game_tests");
     ASSERT_FALSE(assets.empty());
     engine::LogCapture log;
+    // The worlds name their road blocks by template: loading them needs the game's types
+    // and a template library, as in the game.
+    engine::ManualClock clock;
+    engine::Engine engine{clock};
+    engine::PhysicsSystem physics{engine};
+    game::Setup(engine);
     engine::Resources resources(assets);
+    engine.SetService(&resources);
+    engine::TemplateLibrary templates(engine, assets, &resources);
     auto config = resources.Load<Configurations>(Configurations::kResourceName);
     ASSERT_NE(config, nullptr);
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();

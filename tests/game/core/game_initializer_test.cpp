@@ -8,6 +8,7 @@
 #include "game/track/endless_track.hpp"
 #include "game/vehicles/objects_pool.hpp"
 #include "tests/game/core/session_fixture.hpp"
+#include "tests/game/track/block_kit.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,11 @@ protected:
     engine::SceneObject* carTemplate = nullptr;
     game::GameInitializer* starter = nullptr;
     game::ObjectsPool* pool = nullptr;
+    lanefire::test::BlockKit blocks{engine};
 
     GameInitializerTest() {
+        // The worlds' track set-ups name no blocks: the core's default block is the road.
+        core->defaultEndlessBlock = &blocks.Straight("Road");
         engine::SceneObject& world = engine.CreateObject("World", nullptr, &templates);
         world.AddComponent<game::EndlessTrack>();
         core->gameWorldTemplate = &world;
@@ -61,7 +65,7 @@ TEST_F(GameInitializerTest, TheFirstRunLoadsItsWorldAndReachesRacing) {
     ASSERT_NE(session->player.Get(), nullptr);
     EXPECT_EQ(track->controller.Get(),
               session->player->Object().GetComponent<game::EndlessPlayer>());
-    EXPECT_TRUE(track->controller->running);
+    EXPECT_EQ(track->controller->ActiveBranch(), track->FirstBranch());
     EXPECT_EQ(session->CarHealth(), game::GamePlay::MAX_HEALTH);
     ExpectNoErrors();
 }

@@ -1,0 +1,146 @@
+// The whole road at play speed: a car driven at 100 m/s for 10 km through forks, bends
+// and ambience changes, with the follower measuring it and the track streaming around it.
+
+#include "game/track/endless_block.hpp"
+#include "game/track/endless_player.hpp"
+#include "game/track/endless_track.hpp"
+#include "tests/game/track/track_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+using game::EndlessBlock;
+using game::EndlessTrack;
+using lanefire::test::BlockKit;
+using lanefire::test::OpenEndAhead;
+using lanefire::test::RoadDriver;
+using lanefire::test::SetSpec;
+using lanefire::test::TrackTest;
+using TrackID = EndlessTrack::TrackID;
+
+constexpr float kSpeed = 100.0f;            // m/s
+constexpr float kPerFrame = kSpeed / 60.0f; // the driver's fixed step
+constexpr float kRunLength = 10000.0f;
+constexpr float kAmbienceEvery = 1500.0f;
+
+// Two sets, each with straight, bending and forking blocks and an opening and a closing
+// block; the set's name prefixes its blocks'.
+std::vector<SetSpec> TwoSets(BlockKit& kit) {
+    std::vector<SetSpec> sets;
+    for (int s = 0; s < 2; ++s) {
+        const std::string p = s == 0 ? "One" : "Two";
+        EndlessBlock& straight = kit.Straight(p + "Straight", 2, 25.0f);
+        EndlessBlock& longStraight = kit.Straight(p + "Long", 3, 30.0f);
+        EndlessBlock& bend = kit.Bend(p + "Bend", 60.0f, 20.0f, s == 0 ? 1.0f : -1.0f);
+        EndlessBlock& fork = kit.Fork(p + "Fork", 10.0f, 40.0f, 40.0f);
+        fork.frequency = EndlessBlock::Frequency::Lowest;
+        straight.frequency = EndlessBlock::Frequency::High;
+        sets.push_back(SetSpec{static_cast<TrackID>(s),
+                               {&straight, &longStraight, &bend, &fork},
+                               &kit.Straight(p + "Open", 1, 40.0f),
+                               &kit.Straight(p + "Close", 1, 40.0f)});
+    }
+    return sets;
+}
+
+std::size_t UsedInstances(const EndlessTrack& track) {
+    std::size_t used = 0;
+    for (const auto& list : track.blocksCache)
+        for (const auto& instance : list)
+            used += instance->used;
+    for (const auto* cache : {&track.firstAmbientBlocksCache, &track.lastAmbientBlocksCache})
+        for (const auto& instance : *cache)
+            used += instance && instance->used;
+    return used;
+}
+
+std::size_t BlocksOnRoad(const EndlessTrack& track) {
+    std::size_t n = track.lastblock ? 1 : 0;
+    n += track.firstblock ? 1 : 0;
+    for (const game::BlocksBranch* b : track.branches)
+        for (const game::BlockNode* node = b->head; node; node = node->next)
+            ++n;
+    return n;
+}
+
+TEST_F(TrackTest, TenKilometresAtFullSpeedKeepTheRoadAheadAndClearItBehind) {
+    game::EndlessPlayer& follower = MakeFollower();
+    auto& driver = follower.Object().AddComponent<RoadDriver>();
+    driver.follower = &follower;
+    driver.speed = kSpeed;
+    EndlessTrack& track = MakeTrack(TwoSets(blocks));
+    track.OnStartGame();
+
+    std::vector<std::size_t> poolSizes;
+    for (const auto& list : track.blocksCache)
+        poolSizes.push_back(list.size());
+    float nextAmbience = kAmbienceEvery;
+    int ambience = 0;
+    int changes = 0;
+    int frames = 0;
+    float shortestAhead = 1e9f;
+    std::string lastHead;
+    int setOfHeadChanges = 0;
+    while (follower.sessionMeters < kRunLength) {
+        ASSERT_LT(++frames, static_cast<int>(kRunLength / kPerFrame) + 600) << "the car stalled";
+        if (follower.trackPos > nextAmbience) {
+            ambience = 1 - ambience;
+            track.Object().Send("ChangeAmbient", static_cast<TrackID>(ambience));
+            nextAmbience += kAmbienceEvery;
+            ++changes;
+        }
+        const float seen = follower.trackPos; // what the track streams against this frame
+        Step(1);
+        // The follower stays on the road: its position follows the car's.
+        ASSERT_NEAR(follower.trackPos, driver.distance, 0.5f) << "at frame " << frames;
+        // Every instance in use is on the road or held for the ambience change: none leaks.
+        ASSERT_EQ(UsedInstances(track), BlocksOnRoad(track)) << "at " << follower.trackPos;
+        // The pool grows only for a block whose every instance is in use.
+        for (std::size_t id = 0; id < track.blocksCache.size(); ++id) {
+            const auto& list = track.blocksCache[id];
+            if (list.size() > poolSizes[id]) {
+                for (const auto& instance : list)
+                    ASSERT_TRUE(instance->used) << "block " << id << " grew with a free instance";
+                poolSizes[id] = list.size();
+            }
+        }
+        if (follower.trackPos < 300.0f)
+            continue; // the first frames grow the road to its full length
+
+        const game::OpenBranch* end = OpenEndAhead(track, follower);
+        ASSERT_NE(end, nullptr) << "no open road ahead at " << follower.trackPos;
+        const float ahead = end->lastBlock->GetMaxEndTrackPosition() - seen;
+        shortestAhead = std::min(shortestAhead, ahead);
+        ASSERT_GE(ahead, track.minDistance) << "at " << follower.trackPos;
+
+        // Behind: nothing older than the block the car left distForDeletion ago.
+        const game::BlockNode* head = track.FirstBranch()->head;
+        ASSERT_NE(head, nullptr);
+        ASSERT_GE(head->component->GetMaxEndTrackPosition() + track.distForDeletion, seen)
+            << "a block lingers behind at " << follower.trackPos;
+
+        // The ambience reaches the road: the set of the block under the car changes.
+        const std::string name = head->block->Name().substr(0, 3);
+        if (!lastHead.empty() && name != lastHead)
+            ++setOfHeadChanges;
+        lastHead = name;
+    }
+
+    EXPECT_GE(follower.sessionMeters, kRunLength);
+    EXPECT_GE(changes, 6);
+    EXPECT_GE(setOfHeadChanges, changes - 1);
+    // Forks were taken on the way, and the exits not taken were cleared.
+    EXPECT_GT(log.Count(engine::LogLevel::Info, "Choosed link #0"), 5u);
+    EXPECT_GT(log.Count(engine::LogLevel::Info, "Clearing branch #"), 5u);
+    EXPECT_LE(track.branches.size(), 8u);
+    // No error of the road's own (the controller beside it has no stages in this world).
+    for (const std::string& line : log.Errors())
+        EXPECT_NE(line.find("TrackController"), std::string::npos) << line;
+    RecordProperty("shortest_road_ahead_m", std::to_string(shortestAhead));
+}
+
+} // namespace
