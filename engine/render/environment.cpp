@@ -22,6 +22,17 @@ Color Sky::Sample(const Vector3& direction) const {
     return Color::Lerp(horizonColor, bottomColor, std::pow(-y, e));
 }
 
+Sky Sky::FromMaterial(const Material& material) {
+    Sky sky;
+    const Color c{material.color.r, material.color.g, material.color.b, 1.0f};
+    sky.topColor = c;
+    sky.horizonColor = Color::Lerp(c, Color::White(), 0.45f);
+    sky.bottomColor = Color{c.r * 0.35f, c.g * 0.35f, c.b * 0.35f, 1.0f};
+    sky.exponent = material.GetFloat("_Exponent", 1.5f);
+    sky.SetName(material.Name());
+    return sky;
+}
+
 void RenderSettings::RefreshAmbient() {
     if (ambientSource != AmbientSource::Sky)
         return;

@@ -11,6 +11,7 @@
 #include "engine/core/component.hpp"
 #include "engine/math/color.hpp"
 #include "engine/scene/config_asset.hpp"
+#include "engine/scene/material.hpp"
 
 #include <cstdint>
 
@@ -28,6 +29,11 @@ public:
     static void Describe(TypeBuilder& b);
     /// The colour the sky shows in the unit direction `direction`.
     Color Sample(const Vector3& direction) const;
+
+    /// The gradient a one-colour sky material stands for (a world's "Skybox" material): its
+    /// colour straight up, lifted 45% towards white at the horizon, 35% of it below the
+    /// horizon; the float "_Exponent" (default 1.5) shapes the blend.
+    static Sky FromMaterial(const Material& material);
 };
 
 /// Where the ambient light comes from.

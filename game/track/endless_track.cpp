@@ -3,6 +3,8 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
+#include "engine/render/environment.hpp"
+#include "engine/render/renderer.hpp"
 #include "game/core/game_core.hpp"
 #include "game/core/time_manager.hpp"
 #include "game/track/endless_block.hpp"
@@ -73,6 +75,10 @@ void EndlessTrack::OnCreate() {
             if (!first[0])
                 first[0] = core->defaultEndlessBlock;
         }
+        // The world's sky over its road; the swap refreshes the ambient light too.
+        if (world.skyboxMat)
+            if (auto* renderer = GetEngine().GetService<engine::Renderer>())
+                renderer->SetSky(engine::Sky::FromMaterial(*world.skyboxMat));
     }
     randomSetSize = static_cast<int>(worldBlockList.size());
     minDistance = 250.0f;

@@ -1,3 +1,5 @@
+#include "engine/render/environment.hpp"
+#include "engine/render/renderer.hpp"
 #include "game/core/configurations.hpp"
 #include "game/core/game_core.hpp"
 #include "game/track/endless_block.hpp"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -111,6 +114,36 @@ TEST_F(TrackTest, AnEmptyFirstSlotTakesTheCoresDefaultBlock) {
     ASSERT_EQ(track.blocks.size(), 1u);
     EXPECT_EQ(track.blocks[0].Get(), &fallback);
     EXPECT_EQ(track.blocksCache[0].size(), 1u);
+    game::Configurations::SetInstance(nullptr);
+}
+
+// Setting the track up puts the world's one-colour sky material over the road as a
+// gradient (and the ambient light follows it).
+TEST_F(TrackTest, TheWorldsSkyMaterialBecomesTheSkyOverItsRoad) {
+    std::unique_ptr<engine::Renderer> renderer = engine::Renderer::CreateNull(engine);
+    const engine::Color ambientBefore = renderer->Settings().ambientColor;
+    EndlessBlock& fallback = blocks.Straight("Default");
+    auto dusk = std::make_shared<engine::Material>();
+    dusk->shader = "Skybox";
+    dusk->color = {0.95f, 0.55f, 0.35f, 1.0f};
+    auto config = std::make_shared<game::Configurations>();
+    game::Configurations::WorldInfo world;
+    world.trackInfo = game::Configurations::FillDefaultValues();
+    world.skyboxMat = dusk;
+    config->worldInfo.push_back(world);
+    game::Configurations::SetInstance(config);
+    Make("Core").AddComponent<game::GameCore>().defaultEndlessBlock = &fallback;
+
+    MakeTrack({});
+
+    const engine::Sky& sky = renderer->Settings().sky;
+    EXPECT_EQ(sky.topColor, dusk->color);
+    for (float engine::Color::*channel :
+         {&engine::Color::r, &engine::Color::g, &engine::Color::b}) {
+        EXPECT_GT(sky.horizonColor.*channel, sky.topColor.*channel);
+        EXPECT_LT(sky.bottomColor.*channel, sky.topColor.*channel);
+    }
+    EXPECT_NE(renderer->Settings().ambientColor, ambientBefore);
     game::Configurations::SetInstance(nullptr);
 }
 
