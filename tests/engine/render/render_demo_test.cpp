@@ -8,6 +8,7 @@
 #include "engine/scene/scene_loader.hpp"
 #include "tests/engine/render/gl_test_context.hpp"
 #include "tests/support/engine_fixture.hpp"
+#include "tests/support/source_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path SourceDir() {
-    if (const char* dir = std::getenv("LANEFIRE_SOURCE_DIR"); dir && *dir)
-        return dir;
-    return fs::path(__FILE__).parent_path() / "../../..";
-}
+using lanefire::test::SourceDir;
 
 class RenderDemo : public lanefire::test::EngineTest {};
 

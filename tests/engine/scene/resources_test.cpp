@@ -11,6 +11,7 @@
 #include "engine/scene/sprite.hpp"
 #include "engine/scene/texture.hpp"
 #include "tests/support/engine_fixture.hpp"
+#include "tests/support/source_dir.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -74,11 +75,7 @@ public:
     }
 };
 
-fs::path SourceDir() {
-    if (const char* dir = std::getenv("LANEFIRE_SOURCE_DIR"); dir && *dir)
-        return dir;
-    return fs::path(__FILE__).parent_path() / "../../..";
-}
+using lanefire::test::SourceDir;
 
 fs::path DataDir() {
     return SourceDir() / "tests/data/resources";

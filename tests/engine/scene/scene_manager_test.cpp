@@ -9,6 +9,7 @@
 #include "engine/scene/value_codec.hpp"
 #include "tests/support/engine_fixture.hpp"
 #include "tests/support/event_log.hpp"
+#include "tests/support/source_dir.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -80,11 +81,7 @@ protected:
     }
 };
 
-fs::path SourceDir() {
-    if (const char* dir = std::getenv("LANEFIRE_SOURCE_DIR"); dir && *dir)
-        return dir;
-    return fs::path(__FILE__).parent_path() / "../../..";
-}
+using lanefire::test::SourceDir;
 
 class SceneManagerTest : public lanefire::test::EngineTest {
 protected:

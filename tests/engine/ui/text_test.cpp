@@ -13,6 +13,7 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/text_layout.hpp"
 #include "tests/engine/ui/ui_test_support.hpp"
+#include "tests/support/source_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,11 +37,7 @@ using lanefire::test::UiTest;
 
 constexpr std::uint32_t kBad = engine::kReplacementCharacter;
 
-std::filesystem::path SourceDir() {
-    if (const char* dir = std::getenv("LANEFIRE_SOURCE_DIR"); dir && *dir)
-        return dir;
-    return std::filesystem::path(__FILE__).parent_path() / "../../..";
-}
+using lanefire::test::SourceDir;
 
 std::vector<std::uint32_t> Decode(std::string_view s) {
     std::vector<std::uint32_t> out;

@@ -12,6 +12,7 @@
 #include "engine/ui/toggle.hpp"
 #include "tests/engine/render/gl_test_context.hpp"
 #include "tests/engine/ui/interaction_fixture.hpp"
+#include "tests/support/source_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,7 @@ namespace {
 using engine::Rect;
 using engine::Vector2;
 
-std::filesystem::path SourceDir() {
-    if (const char* dir = std::getenv("LANEFIRE_SOURCE_DIR"); dir && *dir)
-        return dir;
-    return std::filesystem::path(__FILE__).parent_path() / "../../..";
-}
+using lanefire::test::SourceDir;
 
 Rect ScreenBox(const engine::RectTransform& rt) {
     Vector2 c[4];

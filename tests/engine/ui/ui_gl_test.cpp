@@ -12,6 +12,7 @@
 #include "engine/ui/text.hpp"
 #include "tests/engine/render/gl_test_context.hpp"
 #include "tests/engine/ui/ui_test_support.hpp"
+#include "tests/support/source_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,11 +42,7 @@ bool Near(const Pixel& p, const Color& c, int tolerance = 6) {
            std::abs(p.b - e.b) <= tolerance;
 }
 
-std::filesystem::path SourceDir() {
-    if (const char* dir = std::getenv("LANEFIRE_SOURCE_DIR"); dir && *dir)
-        return dir;
-    return std::filesystem::path(__FILE__).parent_path() / "../../..";
-}
+using lanefire::test::SourceDir;
 
 class UiGlTest : public lanefire::test::EngineTest {
 protected:

@@ -20,6 +20,7 @@
 #include "game/track/mark.hpp"
 #include "tests/engine/render/gl_test_context.hpp"
 #include "tests/support/engine_fixture.hpp"
+#include "tests/support/source_dir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,11 +40,7 @@ using game::EndlessBlock;
 using game::EndlessBlockLink;
 using game::Mark;
 
-fs::path AssetsDir() {
-    if (const char* dir = std::getenv("LANEFIRE_SOURCE_DIR"); dir && *dir)
-        return fs::path(dir) / "assets";
-    return fs::path(__FILE__).parent_path() / "../../../assets";
-}
+using lanefire::test::AssetsDir;
 
 // Every block template the generator wrote, as template names ("templates/track/coast/fork").
 std::vector<std::string> BlockNames() {
