@@ -1,8 +1,8 @@
 #pragma once
 // The engine's modules wired to one engine for a run of the game: input, the physics system,
-// audio, the preference store, the resource cache, the template library and the scene manager. Each
-// registers itself as the engine's service (and system where it has per-frame work) and leaves
-// again when the host goes, so the host must be made after the engine and go before it.
+// tweens, audio, the preference store, the resource cache, the template library and the scene
+// manager. Each registers itself as the engine's service (and system where it has per-frame work)
+// and leaves again when the host goes, so the host must be made after the engine and go before it.
 
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/engine.hpp"
@@ -13,6 +13,7 @@
 #include "engine/scene/resources.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/template_library.hpp"
+#include "engine/tween/tween_system.hpp"
 
 #include <filesystem>
 #include <memory>
@@ -50,6 +51,7 @@ public:
     engine::Resources& GetResources() { return resources_; }
     engine::SceneManager& Scenes() { return scenes_; }
     engine::PhysicsSystem& Physics() { return physics_; }
+    engine::TweenSystem& Tweens() { return tweens_; }
     engine::Input& GetInput() { return input_; }
     /// Null when not even the loopback renderer could start: the game runs silent.
     engine::AudioSystem* Audio() { return audio_.get(); }
@@ -60,6 +62,7 @@ private:
     engine::Input input_;
     // First in, last out: scenes loaded by the manager below may hold bodies.
     engine::PhysicsSystem physics_;
+    engine::TweenSystem tweens_;
     std::unique_ptr<engine::AudioSystem> audio_;
     engine::PreferenceStore prefs_;
     engine::PreferenceSystem prefsSystem_;

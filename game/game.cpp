@@ -25,6 +25,9 @@
 #include "game/track/mark_manager.hpp"
 #include "game/track/track.hpp"
 #include "game/track/track_controller.hpp"
+#include "game/tween/move_helper_gen.hpp"
+#include "game/tween/rotate_helper.hpp"
+#include "game/tween/scale_helper2.hpp"
 #include "game/ui/in_game_ui_page.hpp"
 #include "game/ui/multi_mode_ui.hpp"
 #include "game/ui/ui_manager.hpp"
@@ -74,6 +77,10 @@ void RegisterComponents() {
     ComponentRegistry::Register<MultiModeUI>();
     ComponentRegistry::Register<SoundManager>();
     ComponentRegistry::Register<CarCustomizations>();
+    // Tween helpers.
+    ComponentRegistry::Register<MoveHelperGen>();
+    ComponentRegistry::Register<ScaleHelper2>();
+    ComponentRegistry::Register<RotateHelper>();
     // Data assets named by scene files.
     engine::Resources::RegisterType<Configurations>();
 }

@@ -587,6 +587,7 @@ void Engine::RunFrame() {
     }
     FlushStarts();
     RunStep(1, [](Behaviour& b) { b.OnFrame(); });
+    ForEachSystem([](EngineSystem& system) { system.FrameStep(); });
     RunDueCalls();
     routines_.ResumeWaiting();
     RunStep(2, [](Behaviour& b) { b.OnAfterFrame(); });

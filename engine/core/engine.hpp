@@ -31,6 +31,9 @@ public:
     /// Once per fixed step, after every behaviour's OnPhysicsStep; a physics system steps
     /// its world and delivers contact hooks here.
     virtual void FixedStep(float /*stepSeconds*/) {}
+    /// Once per frame, after every OnFrame and before delayed calls and routines waiting on
+    /// time: where tweens advance.
+    virtual void FrameStep() {}
     /// Once per frame, after OnAfterFrame.
     virtual void Render() {}
     /// Once per frame, after the end-of-frame routines and before delayed destruction:
@@ -49,10 +52,10 @@ public:
 /// time (Current() is the most recent one alive).
 ///
 /// A frame (RunFrame): the systems' BeginFrame, fixed steps as scaled time allows (each: pending
-/// starts, every OnPhysicsStep, the systems' FixedStep), pending starts, every OnFrame, delayed
-/// calls and routines waiting on time, every OnAfterFrame, the systems' Render, end-of-frame
-/// routines, the systems' EndFrame, then delayed destruction and the freeing of destroyed
-/// objects.
+/// starts, every OnPhysicsStep, the systems' FixedStep), pending starts, every OnFrame, the
+/// systems' FrameStep, delayed calls and routines waiting on time, every OnAfterFrame, the systems'
+/// Render, end-of-frame routines, the systems' EndFrame, then delayed destruction and the freeing
+/// of destroyed objects.
 class Engine {
 public:
     static constexpr std::uint64_t kDefaultSeed = 0x4c414e4546495245ull;

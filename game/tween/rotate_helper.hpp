@@ -1,0 +1,17 @@
+#pragma once
+// A component that tweens its object whenever the object shows.
+
+#include "game/tween/tween_helper.hpp"
+
+namespace game {
+
+/// Turns its object to the Euler angles FinalScale (degrees, world) with easeType.
+class RotateHelper final : public TweenHelper {
+public:
+    static void Describe(engine::TypeBuilder& b) { TweenHelper::Describe(b); }
+
+protected:
+    void StartTween(engine::TweenSystem& tweens, engine::TweenOptions options) override;
+};
+
+} // namespace game
