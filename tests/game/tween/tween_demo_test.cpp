@@ -49,26 +49,26 @@ TEST_F(TweenDemoTest, EveryBoxFollowsTheCurveItsSceneDataNames) {
 
     Step(24); // 0.4 s
     // Half way through a 0.8 s ease-out-back grow: past the straight line's 1.4.
-    EXPECT_GT(Of("Pop/Box").LocalScale().x, 1.6f);
-    // A linear rise of 2 m over 1.5 s from 1.2 m.
-    EXPECT_NEAR(Of("Hover/Box").LocalPosition().y, 1.2f + 2.0f * 0.4f / 1.5f, 0.02f);
+    EXPECT_GT(Of("Pop/Pivot").LocalScale().x, 1.6f);
+    // A linear rise of 2 m over 1.5 s from 1 m.
+    EXPECT_NEAR(Of("Hover/Box").LocalPosition().y, 1.0f + 2.0f * 0.4f / 1.5f, 0.02f);
 
     Step(24); // 0.8 s
-    ExpectNear(Of("Pop/Box").LocalScale(), {1.8f, 1.8f, 1.8f});
+    ExpectNear(Of("Pop/Pivot").LocalScale(), {1.8f, 1.8f, 1.8f});
 
     Step(12); // 1 s: the pendulum has swung from -40 to +40 degrees
     EXPECT_NEAR(Of("Swing/Pendulum").EulerAngles().z, 40.0f, 0.5f);
 
     Step(27); // 1.45 s: the bouncing box has started again from its flat start
-    EXPECT_LT(Of("Drop/Box").LocalScale().y, 0.35f);
+    EXPECT_LT(Of("Drop/Pivot").LocalScale().y, 0.35f);
 
     Step(3); // 1.5 s
     EXPECT_NEAR(Of("Turn/Box").EulerAngles().y, 90.0f, 0.5f);
-    EXPECT_NEAR(Of("Hover/Box").LocalPosition().y, 3.2f, 0.02f);
+    EXPECT_NEAR(Of("Hover/Box").LocalPosition().y, 3.0f, 0.02f);
 
     Step(6); // 1.6 s: the pop box is back where it began, the hovering box on its way down
-    ExpectNear(Of("Pop/Box").LocalScale(), {1.0f, 1.0f, 1.0f});
-    EXPECT_NEAR(Of("Hover/Box").LocalPosition().y, 3.2f - 2.0f * 0.1f / 1.5f, 0.02f);
+    ExpectNear(Of("Pop/Pivot").LocalScale(), {1.0f, 1.0f, 1.0f});
+    EXPECT_NEAR(Of("Hover/Box").LocalPosition().y, 3.0f - 2.0f * 0.1f / 1.5f, 0.02f);
     ExpectNoErrors();
 }
 
