@@ -6,6 +6,7 @@
 //
 // Target on one desktop core: BM_AudioMix/32 under 20 ms with 0 allocations.
 
+#include "bench/bench_support.hpp"
 #include "engine/audio/audio_listener.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_system.hpp"
@@ -23,6 +24,8 @@
 #include <vector>
 
 namespace {
+
+using lanefire::bench::ReportPerIteration;
 
 using engine::AudioClip;
 using engine::AudioSource;
@@ -111,8 +114,7 @@ void BM_AudioMix(benchmark::State& state) {
     }
     if (audio->ActiveVoiceCount() != count)
         state.SkipWithError("a source stopped playing");
-    state.counters["allocs_per_second_of_mix"] =
-        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    ReportPerIteration(state, "allocs_per_second_of_mix", allocations);
 }
 BENCHMARK(BM_AudioMix)->Arg(1)->Arg(32)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 // list, and animators sampling and applying poses. Each reports the heap allocations it
 // made per iteration beside its time (the steady state must not allocate).
 
+#include "bench/bench_support.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/render/animator.hpp"
@@ -14,6 +15,8 @@
 #include <cstdint>
 
 namespace {
+
+using lanefire::bench::ReportPerIteration;
 
 using engine::AnimationCurve;
 using engine::Animator;
@@ -54,8 +57,7 @@ void BM_ParticleFrame(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(list.Billboards().size());
     state.counters["billboards"] = static_cast<double>(list.Billboards().size());
-    state.counters["allocs"] =
-        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    ReportPerIteration(state, "allocs", allocations);
     engine.SetService<engine::BillboardList>(nullptr);
 }
 BENCHMARK(BM_ParticleFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -83,8 +85,7 @@ void BM_AnimatorFrame(benchmark::State& state) {
         clock.Advance(kFrame);
         allocations += lanefire::alloc::CountDuring([&] { engine.RunFrame(); });
     }
-    state.counters["allocs"] =
-        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    ReportPerIteration(state, "allocs", allocations);
 }
 BENCHMARK(BM_AnimatorFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

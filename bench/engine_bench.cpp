@@ -5,6 +5,7 @@
 // Targets on one desktop core: BM_EngineFrame/1000 under 100 us, BM_Broadcast/100 under
 // 5 us, both with 0 allocations.
 
+#include "bench/bench_support.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/math/vector3.hpp"
@@ -17,6 +18,8 @@
 
 namespace {
 
+using lanefire::bench::ReportPerIteration;
+
 using engine::Behaviour;
 using engine::Engine;
 using engine::ManualClock;
@@ -27,11 +30,6 @@ using engine::SceneObject;
 using engine::Transform;
 using engine::TypeBuilder;
 using engine::Vector3;
-
-void ReportAllocations(benchmark::State& state, const char* counter, std::uint64_t count) {
-    state.counters[counter] =
-        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kAvgIterations);
-}
 
 // Three classes, so a frame calls through several vtables as a real scene does. Every hook
 // writes to the behaviour or its transform, so none of the work can be optimised away.
@@ -79,7 +77,7 @@ void BM_EngineFrame(benchmark::State& state) {
     const std::uint64_t steps = engine.GetTime().FixedStepCount() - stepsBefore;
     if (steps != static_cast<std::uint64_t>(state.iterations()))
         state.SkipWithError("the frames did not run exactly one physics step each");
-    ReportAllocations(state, "allocs_per_frame", allocations);
+    ReportPerIteration(state, "allocs_per_frame", allocations);
 }
 BENCHMARK(BM_EngineFrame)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
@@ -118,7 +116,7 @@ void BM_Broadcast(benchmark::State& state) {
             state.SkipWithError("a listener missed a broadcast");
             break;
         }
-    ReportAllocations(state, "allocs_per_iteration", allocations);
+    ReportPerIteration(state, "allocs_per_iteration", allocations);
 }
 BENCHMARK(BM_Broadcast)->Arg(100);
 
@@ -165,7 +163,7 @@ void BM_CopyTemplate(benchmark::State& state) {
         engine.Destroy(*copy);
         engine.RunFrame();
     }
-    ReportAllocations(state, "allocs_per_copy", allocations);
+    ReportPerIteration(state, "allocs_per_copy", allocations);
 }
 BENCHMARK(BM_CopyTemplate)->Arg(10)->Unit(benchmark::kMicrosecond);
 

@@ -6,6 +6,7 @@
 // Target: BM_InputFrame under 2 us and BM_InputRecordFrame under 10 us, both with 0
 // allocations.
 
+#include "bench/bench_support.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -20,6 +21,8 @@
 #include <string>
 
 namespace {
+
+using lanefire::bench::ReportPerIteration;
 
 // About what one hectic frame of play brings.
 void QueueBusyFrame(engine::InputDriver& drive, int frame) {
@@ -47,8 +50,7 @@ void BM_InputFrame(benchmark::State& state) {
         allocations += lanefire::alloc::CountDuring([&] { input.BeginFrame(); });
         benchmark::DoNotOptimize(input.GetAxis(engine::InputAxis::Horizontal));
     }
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    ReportPerIteration(state, "allocs_per_frame", allocations);
 }
 BENCHMARK(BM_InputFrame);
 
@@ -73,8 +75,7 @@ void BM_InputRecordFrame(benchmark::State& state) {
             lanefire::alloc::CountDuring([&] { recorder->AddFrame(1.0 / 60.0, input.Pending()); });
         input.BeginFrame();
     }
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    ReportPerIteration(state, "allocs_per_frame", allocations);
     recorder->Close(error);
     std::filesystem::remove(file);
 }

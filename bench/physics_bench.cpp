@@ -6,6 +6,7 @@
 // Targets on one desktop core: BM_PhysicsStep/60 under 150 us with 0 allocations,
 // BM_Raycast/100 under 20 us.
 
+#include "bench/bench_support.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/physics/collider.hpp"
@@ -23,6 +24,8 @@
 #include <vector>
 
 namespace {
+
+using lanefire::bench::ReportPerIteration;
 
 using engine::Engine;
 using engine::ManualClock;
@@ -86,11 +89,6 @@ struct PhysicsScene {
     }
 };
 
-void ReportAllocations(benchmark::State& state, const char* counter, std::uint64_t count) {
-    state.counters[counter] =
-        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kAvgIterations);
-}
-
 void BM_PhysicsStep(benchmark::State& state) {
     PhysicsScene scene(static_cast<int>(state.range(0)));
     const std::uint64_t before = scene.engine.GetTime().FixedStepCount();
@@ -100,7 +98,7 @@ void BM_PhysicsStep(benchmark::State& state) {
     if (scene.engine.GetTime().FixedStepCount() - before !=
         static_cast<std::uint64_t>(state.iterations()))
         state.SkipWithError("a frame did not run exactly one physics step");
-    ReportAllocations(state, "allocs_per_step", allocations);
+    ReportPerIteration(state, "allocs_per_step", allocations);
 }
 BENCHMARK(BM_PhysicsStep)->Arg(0)->Arg(60);
 
@@ -126,9 +124,8 @@ void BM_Raycast(benchmark::State& state) {
         });
     }
     benchmark::DoNotOptimize(hits);
-    state.counters["hits_per_batch"] =
-        benchmark::Counter(static_cast<double>(hits), benchmark::Counter::kAvgIterations);
-    ReportAllocations(state, "allocs_per_batch", allocations);
+    ReportPerIteration(state, "hits_per_batch", hits);
+    ReportPerIteration(state, "allocs_per_batch", allocations);
 }
 BENCHMARK(BM_Raycast)->Arg(100);
 
@@ -169,7 +166,7 @@ void BM_PhysicsPoolCycle(benchmark::State& state) {
     std::uint64_t allocations = 0;
     for (auto _ : state)
         allocations += lanefire::alloc::CountDuring(cycle);
-    ReportAllocations(state, "allocs_per_cycle", allocations);
+    ReportPerIteration(state, "allocs_per_cycle", allocations);
 }
 BENCHMARK(BM_PhysicsPoolCycle)->Arg(16);
 

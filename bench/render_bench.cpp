@@ -9,6 +9,7 @@
 // (LP_NUM_THREADS=2 taskset -c 0,1 lanefire-bench --benchmark_filter=BM_RenderFrame),
 // with 8 mesh draws (+1 sky) and 0 allocations.
 
+#include "bench/bench_support.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/render/camera.hpp"
@@ -25,6 +26,8 @@
 #include <vector>
 
 namespace {
+
+using lanefire::bench::ReportPerIteration;
 
 // A stretch of road seen from a chase camera: boxes in 10 lanes, 200 rows deep.
 void BuildRoad(engine::Engine& engine, int count) {
@@ -85,8 +88,7 @@ void BM_RenderFrame(benchmark::State& state) {
         const engine::RenderStats stats = renderer->LastFrameStats();
         state.counters["draw_calls"] = stats.drawCalls;
         state.counters["drawn"] = stats.objectsDrawn;
-        state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations),
-                                                      benchmark::Counter::kAvgIterations);
+        ReportPerIteration(state, "allocs", allocations);
         engine.Shutdown();
     }
 }
@@ -108,8 +110,7 @@ void BM_CullAndBatch(benchmark::State& state) {
             allocations += lanefire::alloc::CountDuring([&] { engine.RunFrame(); });
         }
         state.counters["draw_calls"] = renderer->LastFrameStats().drawCalls;
-        state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations),
-                                                      benchmark::Counter::kAvgIterations);
+        ReportPerIteration(state, "allocs", allocations);
         engine.Shutdown();
     }
 }

@@ -7,6 +7,7 @@
 //
 // Target: BM_Tweens/1000 under 100 µs with 0 allocations.
 
+#include "bench/bench_support.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/component_type.hpp"
@@ -18,6 +19,8 @@
 #include <benchmark/benchmark.h>
 
 namespace {
+
+using lanefire::bench::ReportPerIteration;
 
 using engine::LoopType;
 using engine::SceneObject;
@@ -87,8 +90,7 @@ void BM_Tweens(benchmark::State& state) {
     std::uint64_t allocations = 0;
     for (auto _ : state)
         allocations += lanefire::alloc::CountDuring(oneFrame);
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    ReportPerIteration(state, "allocs_per_frame", allocations);
     state.counters["tweens"] = static_cast<double>(tweens.Count());
 }
 BENCHMARK(BM_Tweens)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -7,6 +7,7 @@
 //
 // Target: BM_UiFrame/300 under 0.5 ms with 0 allocations.
 
+#include "bench/bench_support.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -33,6 +34,8 @@
 #include <string>
 
 namespace {
+
+using lanefire::bench::ReportPerIteration;
 
 using engine::SceneObject;
 using engine::Vector2;
@@ -150,8 +153,7 @@ void BM_UiFrame(benchmark::State& state) {
     std::uint64_t allocations = 0;
     for (auto _ : state)
         allocations += lanefire::alloc::CountDuring(oneFrame);
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    ReportPerIteration(state, "allocs_per_frame", allocations);
     state.counters["graphics"] = static_cast<double>(ui->GraphicsDrawn());
     state.counters["quads"] = static_cast<double>(ui->DrawList().Vertices().size() / 4);
 }

@@ -11,6 +11,7 @@
 #include "engine/scene/sprite.hpp"
 #include "engine/scene/texture.hpp"
 #include "tests/support/engine_fixture.hpp"
+#include "tests/support/param_name.hpp"
 #include "tests/support/source_dir.hpp"
 
 #include <gmock/gmock.h>
@@ -413,12 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
                                nullptr;
                     },
                     {"\"textures/checker\"", "not registered"}}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        std::replace_if(
-            name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
-        return name;
-    });
+    [](const auto& info) { return lanefire::test::ParamName(info.param.what); });
 
 // --- corrupt files -----------------------------------------------------------------------
 

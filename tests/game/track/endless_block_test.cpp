@@ -4,6 +4,7 @@
 #include "game/track/mark.hpp"
 #include "game/track/track_branch.hpp"
 #include "tests/game/track/track_fixture.hpp"
+#include "tests/support/param_name.hpp"
 
 #include <gtest/gtest.h>
 
@@ -97,13 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"Stem"},
                 {{"RoadB", 40.0f}, {"RoadA", 30.0f}},
                 {160.0f, 170.0f}}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return n;
-    });
+    [](const auto& info) { return lanefire::test::ParamName(info.param.name); });
 
 TEST_F(BlockTest, ARoadSplittingIntoMoreRoadsThanExitsKeepsOnlyTheExitsItHas) {
     // A fork's road B splits again: three roads leave a block with two exits.
@@ -174,13 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                        0,
                        100,
                        {{10, false}, {40, true}}}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return n;
-    });
+    [](const auto& info) { return lanefire::test::ParamName(info.param.name); });
 
 TEST(BlockLayers, LayerIndexOutsideTheListIsNeverInRange) {
     EndlessBlock block;

@@ -8,6 +8,7 @@
 #include "game/track/mark.hpp"
 #include "game/track/track_branch.hpp"
 #include "tests/game/track/track_fixture.hpp"
+#include "tests/support/param_name.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,7 @@ using TrackID = EndlessTrack::TrackID;
 using Frequency = EndlessBlock::Frequency;
 using CacheSize = EndlessBlock::CacheSize;
 
-std::string Sanitized(std::string n) {
-    for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return n;
-}
+using lanefire::test::ParamName;
 
 engine::Vector3 WorldOf(const game::EndlessBlockLink& link) {
     return link.Object().GetTransform().Position();
@@ -343,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {{"Hard", 0.0f, 50, 60}},
                                {"L", "W", "Z"},
                                "ignoring the difficulty"}),
-    [](const auto& info) { return Sanitized(info.param.name); });
+    [](const auto& info) { return ParamName(info.param.name); });
 
 // ---------------------------------------------------------------------------------------
 // Layers chosen at placement.
@@ -401,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 1}},
         LayerCase{"relax mode", {{"Easy", 0.0f, 0, 10}, {"MyRelax", 0.0f, 0, 100}}, true, {1}},
         LayerCase{"relax mode without a relax layer", {{"Easy", 0.0f, 0, 10}}, true, {-1}}),
-    [](const auto& info) { return Sanitized(info.param.name); });
+    [](const auto& info) { return ParamName(info.param.name); });
 
 TEST_F(TrackTest, RelaxModeLastsForItsLengthOfRoad) {
     EndlessBlock& a = blocks.Straight("A", 2, 25.0f);
@@ -459,7 +455,7 @@ INSTANTIATE_TEST_SUITE_P(
         AmbienceCase{"no opening block", false, true, {"Open1", "A1", "Close1", "A2", "A2", "A2"}},
         AmbienceCase{"no closing block", true, false, {"Open1", "A1", "Open2", "A2", "A2", "A2"}},
         AmbienceCase{"neither", false, false, {"Open1", "A1", "A2", "A2", "A2", "A2"}}),
-    [](const auto& info) { return Sanitized(info.param.name); });
+    [](const auto& info) { return ParamName(info.param.name); });
 
 TEST_F(TrackTest, AmbienceValuesMapOntoSets) {
     EndlessBlock& a = blocks.Straight("A");
