@@ -8,6 +8,10 @@ JOBS   ?= $(shell nproc)
 ARGS   ?=
 # Warnings are errors in CI (CI=true) and for anyone who asks with WERROR=ON.
 WERROR ?= $(if $(filter true 1,$(CI)),ON,OFF)
+# ccache hashes paths relative to the checkout, so a fresh clone in another folder
+# (as CI makes) reuses the objects built here from the same sources.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
 
 .PHONY: play test deps build bench debug format format-check clean
 
