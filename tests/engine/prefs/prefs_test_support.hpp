@@ -3,6 +3,7 @@
 // access to the database file, and byte-exact value comparison.
 
 #include "engine/prefs/preference_store.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -19,49 +20,6 @@
 #include <vector>
 
 namespace lanefire::test {
-
-/// A fresh folder for one test, under LANEFIRE_DATA_DIR (the build tree) when set;
-/// removed with everything in it afterwards, permissions restored first.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        const char* base = std::getenv("LANEFIRE_DATA_DIR");
-        std::filesystem::path root =
-            base && *base ? std::filesystem::path(base) : std::filesystem::temp_directory_path();
-        std::filesystem::create_directories(root);
-        std::string pattern = (root / "prefs-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            ADD_FAILURE() << "cannot make a scratch folder under " << root;
-        path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ec);
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path File() const { return path_ / engine::PreferenceStore::kFileName; }
-
-    /// Names of the folder's entries, sorted.
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
