@@ -36,11 +36,15 @@ std::vector<unsigned char> ToneWav(double hz, double seconds) {
     constexpr int kRate = 22050;
     const auto frames = static_cast<std::uint32_t>(seconds * kRate);
     std::vector<unsigned char> b;
+    b.reserve(44 + std::size_t{frames} * 2); // the header, then 16-bit samples
     const auto put = [&](std::uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i)
             b.push_back(static_cast<unsigned char>(v >> (8 * i)));
     };
-    const auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    const auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<unsigned char>(t[i]));
+    };
     tag("RIFF");
     put(36 + frames * 2, 4);
     tag("WAVE");

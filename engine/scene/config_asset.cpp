@@ -5,6 +5,8 @@
 
 #include "engine/scene/resources_json.hpp"
 
+#include <fmt/format.h>
+
 namespace engine::detail {
 
 namespace {
@@ -62,6 +64,10 @@ std::shared_ptr<Asset> LoadDataAsset(Resources& resources, std::string_view name
         ReadObjectFromText(type, info.object(*asset), text, file.string(), "/fields", &resources);
     }
     return asset;
+}
+
+std::string DataFileDescription(std::string_view typeName) {
+    return fmt::format("\"{}\" data file", typeName);
 }
 
 void ListDataAssets(const Resources& resources, std::string_view folder,

@@ -46,6 +46,8 @@ std::shared_ptr<Asset> LoadDataAsset(Resources& resources, std::string_view name
                                      const DataAssetClassInfo& info);
 void ListDataAssets(const Resources& resources, std::string_view folder,
                     const DataAssetClassInfo& info, std::vector<std::string>& names);
+// How messages name a data class's files: "\"Sky\" data file".
+std::string DataFileDescription(std::string_view typeName);
 
 template <class T>
 const DataAssetClassInfo& DataAssetClassInfoOf() {
@@ -61,7 +63,7 @@ const DataAssetClassInfo& DataAssetClassInfoOf() {
 template <DataAssetClass T>
 const AssetKind& DataAssetKind() {
     static const AssetKind kind{
-        TypeKeyOf<T>(), "\"" + std::string(DataTypeOf<T>().Name()) + "\" data file",
+        TypeKeyOf<T>(), detail::DataFileDescription(DataTypeOf<T>().Name()),
         [](Resources& r, std::string_view name) {
             return detail::LoadDataAsset(r, name, detail::DataAssetClassInfoOf<T>());
         },

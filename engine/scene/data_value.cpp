@@ -6,6 +6,8 @@
 #include "engine/scene/template_library.hpp"
 #include "engine/scene/value_codec.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -354,7 +356,7 @@ void DataOut::Reference(HandleId id) {
     if (!local.empty()) {
         BeginObject();
         Key("ref");
-        String(std::string("#") + std::string(local));
+        String(fmt::format("#{}", local));
         EndObject();
         return;
     }
