@@ -1,6 +1,6 @@
 #include "app/prefs_command.hpp"
 
-#include "engine/prefs/data_folder.hpp"
+#include "engine/prefs/data_folder_lock.hpp"
 #include "engine/prefs/preference_archive.hpp"
 #include "engine/prefs/preference_store.hpp"
 
@@ -27,8 +27,8 @@ using engine::PreferenceKind;
 using engine::PreferenceStore;
 using engine::PreferenceValue;
 
-constexpr int kFailed = 1;
-constexpr int kUsageError = 2;
+constexpr int kFailed = kExitFailed;
+constexpr int kUsageError = kExitUsage;
 
 void Print(std::FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
@@ -110,13 +110,13 @@ bool LooksDecimal(std::string_view text) {
            !(whole.empty() && fraction.empty());
 }
 
-enum class Forced { None, Int, Float, String };
+using Forced = PrefsRequest::Kind;
 
 // The value `set` stores for `text`; nullopt with `error` when the text does not fit.
 std::optional<PreferenceValue> ParseValue(std::string_view text, Forced forced,
                                           std::string& error) {
     if (forced == Forced::String ||
-        (forced == Forced::None && !LooksInteger(text) && !LooksDecimal(text)))
+        (forced == Forced::FromText && !LooksInteger(text) && !LooksDecimal(text)))
         return PreferenceValue(std::string(text));
     const std::string copy(text);
     if (forced != Forced::Float && LooksInteger(text)) {
@@ -201,109 +201,90 @@ bool WriteFile(const std::filesystem::path& file, std::string_view text, std::st
 
 } // namespace
 
-int RunPrefsCommand(std::span<char* const> args, std::optional<std::filesystem::path> dataDir,
-                    std::FILE* out, std::FILE* err) {
-    const auto usage = [&](std::string_view problem) {
-        Print(err, fmt::format("lanefire prefs: {}\n\n{}", problem, kPrefsUsage));
-        return kUsageError;
-    };
+int RunPrefsCommand(const PrefsRequest& request, const std::filesystem::path& folder, bool force,
+                    std::span<const game::StoredDefault> defaults, std::FILE* out, std::FILE* err) {
+    using Command = PrefsRequest::Command;
     const auto failed = [&](std::string_view problem) {
         Print(err, fmt::format("lanefire prefs: {}\n", problem));
         return kFailed;
     };
 
-    std::vector<std::string_view> words;
-    Forced forced = Forced::None;
-    bool optionsDone = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (optionsDone || arg.size() < 2 || arg.substr(0, 2) != "--") {
-            words.push_back(arg);
-        } else if (arg == "--") {
-            optionsDone = true;
-        } else if (arg == "--data-dir") {
-            if (i + 1 >= args.size() || !*args[i + 1])
-                return usage("--data-dir needs a folder");
-            dataDir = std::filesystem::path(args[++i]);
-        } else if (arg == "--int" || arg == "--float" || arg == "--string") {
-            if (forced != Forced::None)
-                return usage("give at most one of --int, --float and --string");
-            forced = arg == "--int"     ? Forced::Int
-                     : arg == "--float" ? Forced::Float
-                                        : Forced::String;
-        } else {
-            return usage(fmt::format("unknown option \"{}\"", arg));
-        }
-    }
-    if (words.empty())
-        return usage("which command?");
-    const std::string_view command = words[0];
-    std::size_t operands = 0;
-    if (command == "get" || command == "export" || command == "import")
-        operands = 1;
-    else if (command == "set")
-        operands = 2;
-    else if (command != "list")
-        return usage(fmt::format("unknown command \"{}\"", command));
-    if (words.size() - 1 != operands)
-        return usage(fmt::format("wrong number of arguments for {}", command));
-    if (forced != Forced::None && command != "set")
-        return usage("--int, --float and --string go with set");
-
     // Check what can be checked before touching the store.
     std::optional<PreferenceValue> newValue;
-    std::vector<engine::PreferenceEntry> imported;
     std::string error;
-    if (command == "set") {
-        newValue = ParseValue(words[2], forced, error);
+    if (request.command == Command::Set) {
+        newValue = ParseValue(request.value, request.kind, error);
         if (!newValue) {
             Print(err, fmt::format("lanefire prefs: {}\n", error));
             return kUsageError;
         }
     }
-
-    const std::filesystem::path folder = engine::ResolveDataFolder(dataDir);
     if (folder.empty())
         return failed("no data folder (set HOME, LANEFIRE_DATA_DIR or pass --data-dir)");
+
+    // Held for the whole command, so a game started meanwhile is refused until the change
+    // is saved. A folder that cannot even hold the lock file leaves the store to say why.
+    const bool writes = request.command == Command::Set || request.command == Command::Import;
+    const engine::DataFolderLock lock = engine::DataFolderLock::Acquire(folder);
+    if (lock.GetStatus() == engine::DataFolderLock::Status::Busy) {
+        const std::string holder = engine::DescribeLockHolder(lock, folder);
+        if (writes && !force)
+            return failed(fmt::format("{}; it would undo this change when it saves on its way "
+                                      "out. Close it first, or pass --force",
+                                      holder));
+        Print(err, fmt::format("lanefire prefs: {}; {}\n", holder,
+                               writes ? "going on as --force asks (it may undo this change "
+                                        "when it saves)"
+                                      : "what it has not saved yet is not shown here"));
+    }
+
     PreferenceStore store = PreferenceStore::Open(folder);
     if (!store.IsPersistent())
         return failed(fmt::format("cannot use the preference store in {}", folder.string()));
 
-    if (command == "list") {
+    switch (request.command) {
+    case Command::List:
         for (const std::string& key : store.Keys())
             Print(out, ListLine(key, *store.Get(key)));
         return 0;
+    case Command::Get: {
+        const std::optional<PreferenceValue> value = store.Get(request.key);
+        if (value) {
+            Print(out, ValueText(*value) + "\n");
+            return 0;
+        }
+        for (const game::StoredDefault& d : defaults)
+            if (d.key == request.key)
+                return failed(fmt::format("\"{}\" is not stored yet; until the game saves it, "
+                                          "it uses {} ({})",
+                                          request.key, ValueText(d.value), d.meaning));
+        return failed(fmt::format("no key \"{}\" in {}", request.key, store.File().string()));
     }
-    if (command == "get") {
-        const std::optional<PreferenceValue> value = store.Get(words[1]);
-        if (!value)
-            return failed(fmt::format("no key \"{}\" in {}", words[1], store.File().string()));
-        Print(out, ValueText(*value) + "\n");
-        return 0;
-    }
-    if (command == "set") {
-        if (!store.Set(words[1], *newValue))
-            return failed(fmt::format("refused the key or value for \"{}\"", words[1]));
+    case Command::Set:
+        if (!store.Set(request.key, *newValue))
+            return failed(fmt::format("refused the key or value for \"{}\"", request.key));
         if (!store.Save())
             return failed(fmt::format("could not save: {}", store.LastError()));
-        Print(out, ListLine(words[1], *newValue));
+        Print(out, ListLine(request.key, *newValue));
         return 0;
-    }
-    const std::filesystem::path file(words[1]);
-    if (command == "export") {
-        if (!WriteFile(file, engine::ExportPreferences(store), error))
+    case Command::Export:
+        if (!WriteFile(request.file, engine::ExportPreferences(store), error))
             return failed(error);
-        Print(out, fmt::format("exported {} values to {}\n", store.Keys().size(), file.string()));
+        Print(out, fmt::format("exported {} values to {}\n", store.Keys().size(),
+                               request.file.string()));
+        return 0;
+    case Command::Import: {
+        const std::optional<std::string> text = ReadFile(request.file, error);
+        if (!text)
+            return failed(error);
+        if (!engine::ImportPreferences(store, *text, error))
+            return failed(fmt::format("{}: {}; nothing was changed", request.file.string(), error));
+        Print(out, fmt::format("imported {} values from {}\n", store.Keys().size(),
+                               request.file.string()));
         return 0;
     }
-    // import
-    const std::optional<std::string> text = ReadFile(file, error);
-    if (!text)
-        return failed(error);
-    if (!engine::ImportPreferences(store, *text, error))
-        return failed(fmt::format("{}: {}; nothing was changed", file.string(), error));
-    Print(out, fmt::format("imported {} values from {}\n", store.Keys().size(), file.string()));
-    return 0;
+    }
+    return kFailed;
 }
 
 } // namespace app

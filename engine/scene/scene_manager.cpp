@@ -97,8 +97,8 @@ float SceneManager::TimeSinceSceneLoad() const {
 
 bool SceneManager::LoadScene(std::string_view name) {
     if (!FileOf(name)) {
-        log::Error("LoadScene: no scene \"{}\" in the scene list {}; \"{}\" keeps running", name,
-                   listFile_.string(), ActiveSceneName());
+        log::Error("LoadScene: no scene \"{}\" in the scene list {}{}", name, listFile_.string(),
+                   WhatKeepsRunning());
         return false;
     }
     requested_ = name;
@@ -109,8 +109,8 @@ bool SceneManager::LoadScene(std::string_view name) {
 bool SceneManager::LoadSceneNow(std::string_view name) {
     const fs::path* file = FileOf(name);
     if (!file) {
-        log::Error("LoadSceneNow: no scene \"{}\" in the scene list {}; \"{}\" keeps running", name,
-                   listFile_.string(), ActiveSceneName());
+        log::Error("LoadSceneNow: no scene \"{}\" in the scene list {}{}", name, listFile_.string(),
+                   WhatKeepsRunning());
         return false;
     }
     return Replace(std::string(name), *file);
@@ -125,8 +125,8 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string_vie
     operation->name_ = name;
     const fs::path* file = FileOf(name);
     if (!file) {
-        log::Error("LoadSceneAsync: no scene \"{}\" in the scene list {}; \"{}\" keeps running",
-                   name, listFile_.string(), ActiveSceneName());
+        log::Error("LoadSceneAsync: no scene \"{}\" in the scene list {}{}", name,
+                   listFile_.string(), WhatKeepsRunning());
         operation->done_ = true;
         operation->failed_ = true;
         return operation;
@@ -142,7 +142,10 @@ bool SceneManager::Replace(const std::string& name, const fs::path& file) {
     // Read before tearing anything down: a bad file leaves the current scene running.
     std::unique_ptr<SceneDocument> document = ReadSceneDocument(file);
     if (!document) {
-        log::Info("the scene \"{}\" was not loaded; \"{}\" keeps running", name, ActiveSceneName());
+        // The reader has said what is wrong with the file; at start-up nothing else is
+        // worth saying, since the caller reports the failure.
+        if (sceneLoaded_)
+            log::Info("the scene \"{}\" was not loaded{}", name, WhatKeepsRunning());
         return false;
     }
     // Its scene is about to go, and the new one would replace it anyway.
@@ -150,7 +153,14 @@ bool SceneManager::Replace(const std::string& name, const fs::path& file) {
     Scene& scene = engine_.ReplaceScenes(name);
     SceneBuilder builder(engine_, *document, scene, assets_);
     builder.Activate();
+    sceneLoaded_ = true;
     return true;
+}
+
+std::string SceneManager::WhatKeepsRunning() const {
+    if (!sceneLoaded_)
+        return {};
+    return fmt::format("; \"{}\" keeps running", ActiveSceneName());
 }
 
 void SceneManager::EndFrame() {
@@ -214,6 +224,7 @@ void SceneManager::Activate(Pending& pending) {
         engine_.UnloadScene(*s);
     engine_.GetTime().MarkSceneLoaded();
     pending.builder->Activate();
+    sceneLoaded_ = true;
     pending.builder.reset();
     pending.document.reset();
     Finish(pending, false);

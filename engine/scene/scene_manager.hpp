@@ -135,6 +135,9 @@ private:
     void Activate(Pending& pending);
     void Finish(Pending& pending, bool failed);
     void CancelBackground();
+    // "; \"Name\" keeps running" once a scene of the list runs, for messages about a load
+    // that did not happen; empty before that.
+    std::string WhatKeepsRunning() const;
 
     Engine& engine_;
     AssetResolver* assets_;
@@ -144,6 +147,7 @@ private:
     bool hasRequest_ = false;
     std::deque<Pending> background_;
     std::size_t objectsPerFrame_ = kDefaultObjectsPerFrame;
+    bool sceneLoaded_ = false;
 };
 
 } // namespace engine

@@ -103,6 +103,16 @@ engine::PreferenceStore* StoreOrLog(std::string_view what) {
 
 PlayerDataPersistant::PlayerDataPersistant() = default;
 
+std::span<const StoredDefault> PlayerDataPersistant::StoredDefaults() {
+    static const StoredDefault defaults[] = {
+        {_COINS, DEFAULT_COINS, "coins"},
+        {SPIN_TICKETS, DEFAULT_SPIN_TICKETS, "spin tickets"},
+        {P_LEVEL, DEFAULT_LEVEL, "player level"},
+        {P_PROGRESS, DEFAULT_PROGRESS, "progress towards the next level"},
+    };
+    return defaults;
+}
+
 // The coin, level and progress labels belong to the screen manager of the front end; until
 // it carries them there is nothing to refresh.
 void PlayerDataPersistant::RefreshCoinLabels() const {}
@@ -224,10 +234,11 @@ void PlayerDataPersistant::Load(std::span<const CarData> catalogue,
                                       : std::vector<std::int32_t>();
     PadTo(gameModeScores, static_cast<std::size_t>(kScoredModes), 0);
 
-    SetCoins(ReadInt(store, _COINS, 1000));
-    _spinTicket = ReadInt(store, SPIN_TICKETS, 2);
-    SetLevelProgress(store != nullptr ? store->GetFloat(P_PROGRESS, 15.0f) : 15.0f);
-    SetLevel(ReadInt(store, P_LEVEL, 1));
+    SetCoins(ReadInt(store, _COINS, DEFAULT_COINS));
+    _spinTicket = ReadInt(store, SPIN_TICKETS, DEFAULT_SPIN_TICKETS);
+    SetLevelProgress(store != nullptr ? store->GetFloat(P_PROGRESS, DEFAULT_PROGRESS)
+                                      : DEFAULT_PROGRESS);
+    SetLevel(ReadInt(store, P_LEVEL, DEFAULT_LEVEL));
 }
 
 void PlayerDataPersistant::SaveGameData() {

@@ -2,15 +2,24 @@
 // The player's profile: wallet, spin tickets, level, best scores, world locks and a record
 // per car of the catalogue, kept in the engine's preference store (through PlayerPrefz).
 
+#include "engine/prefs/preference_store.hpp"
 #include "game/data/car_data.hpp"
 #include "game/data/player_customize_data.hpp"
 
 #include <cstdint>
 #include <map>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace game {
+
+/// A value the game uses while the store does not hold its key yet, and what it is.
+struct StoredDefault {
+    std::string_view key;
+    engine::PreferenceValue value;
+    std::string_view meaning;
+};
 
 /// The player's profile, one per process (Instance), made on first use.
 ///
@@ -46,6 +55,16 @@ public:
     static constexpr const char* CURRENT_RIM = "CURRENT_RIM";
     static constexpr const char* CURRENT_CLR = "CURRENT_CLR";
     static constexpr const char* CURRENT_STICKER = "CURRENT_STICKER";
+
+    // What a new player starts with, until the first save stores the real values.
+    static constexpr std::int32_t DEFAULT_COINS = 1000;
+    static constexpr std::int32_t DEFAULT_SPIN_TICKETS = 2;
+    static constexpr std::int32_t DEFAULT_LEVEL = 1;
+    static constexpr float DEFAULT_PROGRESS = 15.0f;
+
+    /// The profile's single-value keys with the values Load falls back to, for tools that
+    /// read the store (the prefs command). The per-car keys follow the car catalogue.
+    static std::span<const StoredDefault> StoredDefaults();
 
     /// A blank profile (1000 coins, no records); the game uses Instance().
     PlayerDataPersistant();
@@ -138,7 +157,7 @@ private:
     std::map<CarID, PlayerCustomizeData> playerDataList;
     // Catalogue order of the last Load: SaveGameData writes all but the first.
     std::vector<CarID> catalogueOrder;
-    std::int32_t _coins = 1000;
+    std::int32_t _coins = DEFAULT_COINS;
     std::int32_t _spinTicket = 0;
     float _progressNextLevel = 0.0f;
     std::int32_t _level = 0;

@@ -3,18 +3,13 @@
 # and a refused import that changes nothing.
 #   prefs_command_test.sh LANEFIRE_BINARY SCRATCH_FOLDER
 set -uo pipefail
+# shellcheck source=../../support/checks.sh
+source "$(dirname "$0")/../../support/checks.sh"
 lanefire=$1
 work=$2
-rm -rf "$work"
-mkdir -p "$work"
+fresh_folder "$work"
 a="$work/a"
 b="$work/b"
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # expect NAME WANTED_EXIT WANTED_STDOUT COMMAND...
 expect() {
@@ -91,8 +86,4 @@ expect "export to a missing folder" 1 "" "$lanefire" --data-dir "$b" prefs expor
 touch "$work/plain-file"
 expect "unusable data folder" 1 "" "$lanefire" --data-dir "$work/plain-file/sub" prefs list
 
-if ((failures)); then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "prefs command: all checks passed"
+finish "prefs command: all checks passed"

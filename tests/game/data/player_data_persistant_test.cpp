@@ -173,6 +173,20 @@ TEST_F(ProfileTest, SaveWritesExactlyTheseKeysInTheseKinds) {
     EXPECT_EQ(PlayerPrefz::GetBoolArray("Car11STICKER"), std::vector<bool>(17, false));
 }
 
+// The table the prefs command shows for keys not stored yet must be what a first start
+// really uses: a fresh profile saved at once writes exactly those values.
+TEST_F(ProfileTest, StoredDefaultsAreWhatAFirstStartSaves) {
+    Loaded().SaveGameData();
+    ASSERT_FALSE(PlayerDataPersistant::StoredDefaults().empty());
+    for (const game::StoredDefault& d : PlayerDataPersistant::StoredDefaults()) {
+        SCOPED_TRACE(std::string(d.key));
+        EXPECT_FALSE(d.meaning.empty());
+        const std::optional<engine::PreferenceValue> stored = prefs.Get(d.key);
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(*stored, d.value);
+    }
+}
+
 TEST_F(ProfileTest, ChosenItemsAndUpgradesAreWrittenAtOnce) {
     PlayerDataPersistant& p = Loaded();
     p.SetCarCurrentCustomizationValue(CarID::Car3, CustomiztionType::Rim, 2);

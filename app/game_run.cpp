@@ -1,0 +1,143 @@
+#include "app/game_run.hpp"
+
+#include "app/game_host.hpp"
+#include "app/platform_host.hpp"
+#include "app/scene_list.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/runner.hpp"
+#include "engine/prefs/data_folder_lock.hpp"
+#include "engine/scene/resources.hpp"
+#include "game/game.hpp"
+
+#include <fmt/format.h>
+
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace app {
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) {
+    g_stop = 1;
+}
+
+template <class... A>
+int Refuse(int code, fmt::format_string<A...> format, A&&... args) {
+    fmt::print(stderr, "lanefire: {}\n", fmt::format(format, std::forward<A>(args)...));
+    return code;
+}
+
+} // namespace
+
+int RunGame(const char* argv0, const CommandLine& options,
+            const std::filesystem::path& dataFolder) {
+    engine::RunOptions run;
+    run.frames = options.frames;
+    run.realTime = options.realTime;
+    if (options.seed)
+        run.seed = *options.seed;
+    app::PlatformOptions platform;
+    platform.offscreen = options.offscreen;
+    platform.screenshot = options.screenshot;
+    platform.record = options.record;
+    std::string startScene = options.scene.value_or(kDefaultScene);
+    if (!options.replay.empty()) {
+        if (!std::filesystem::is_regular_file(options.replay))
+            return Refuse(kExitFailed, "--replay: there is no file \"{}\"",
+                          options.replay.string());
+        std::string error;
+        platform.replay = app::LoadReplay(options.replay, error);
+        if (!platform.replay)
+            return Refuse(kExitFailed, "--replay: {}", error);
+        // The recorded run's seed and first scene are part of what makes it replay.
+        if (options.seed && *options.seed != platform.replay->seed)
+            engine::log::Info("lanefire: --replay uses the recording's seed {}, not --seed",
+                              platform.replay->seed);
+        run.seed = platform.replay->seed;
+        if (!platform.replay->scene.empty()) {
+            if (options.scene && startScene != platform.replay->scene)
+                engine::log::Info("lanefire: --replay starts in the recording's scene \"{}\"",
+                                  platform.replay->scene);
+            startScene = platform.replay->scene;
+        }
+    }
+    // On screen, frames follow the wall clock; headless, offscreen and screenshot runs are
+    // simulated (the same frames every time) unless --realtime asks otherwise. A screenshot
+    // run with no display draws off screen.
+    run.realTime =
+        run.realTime || (!options.headless && !options.offscreen && options.screenshot.empty());
+    run.frameTimeFromHooks = platform.replay != nullptr || !platform.record.empty();
+    platform.headless = options.headless;
+    platform.realTime = run.realTime;
+    platform.screenshotFrame = options.frames;
+    platform.seed = run.seed;
+    platform.scene = startScene;
+
+    const app::HostFolders folders{engine::FindAssetsFolder(argv0, options.assets), dataFolder};
+    if (folders.assets.empty())
+        return kExitFailed; // FindAssetsFolder said why
+
+    // Held from before the store opens until after its last save, which happens in the
+    // run's shutdown: everything below goes before the lock does. Ctrl+C ends the run
+    // normally (OnSignal), and the kernel lets go of the lock of a killed process.
+    std::optional<engine::DataFolderLock> lock;
+    if (!dataFolder.empty())
+        lock.emplace(engine::DataFolderLock::Acquire(dataFolder));
+    if (lock && !lock->IsHeld()) {
+        const std::string holder = engine::DescribeLockHolder(*lock, dataFolder);
+        if (lock->GetStatus() == engine::DataFolderLock::Status::Busy && !options.force)
+            return Refuse(kExitFailed,
+                          "{}; a second copy would overwrite its saves. Close it first, or "
+                          "pass --force",
+                          holder);
+        fmt::print(stderr, "lanefire: {}; going on {}\n", holder,
+                   options.force ? "as --force asks (each copy's saves may undo the other's)"
+                                 : "without the lock");
+    }
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    engine::Runner runner(run);
+    game::Setup(runner.GetEngine());
+    // Made after the engine and gone before it; the run's shutdown (pause, then quit)
+    // happens inside Run, while the host and its store are still there to save.
+    app::GameHost host(runner.GetEngine(), folders);
+    const std::filesystem::path listFile = folders.assets / "scenes" / "scenes.json";
+    const char* sceneSource = options.replay.empty() ? "--scene" : "--replay";
+    if (!host.Scenes().HasScene(startScene))
+        return Refuse(kExitUsage, "{}: {}", sceneSource,
+                      UnknownSceneMessage(startScene, host.Scenes(), listFile));
+    const std::filesystem::path sceneFile = host.Scenes().SceneFile(startScene);
+    if (!std::filesystem::is_regular_file(sceneFile))
+        return Refuse(kExitFailed,
+                      "{}: the scene \"{}\" is on the list, but its file {} is missing "
+                      "(lanefire --list-scenes shows which files are there)",
+                      sceneSource, startScene, sceneFile.string());
+
+    platform.screenshotFolder = folders.data / "screenshots";
+    std::string error;
+    // Before the first scene: the renderer registers the render components scenes name.
+    auto display = app::PlatformHost::Create(runner.GetEngine(), host.GetInput(), platform, error);
+    if (!display)
+        return Refuse(kExitFailed, "{}", error);
+    // Runs nobody watches (headless, off screen, a screenshot) mix without a sound device.
+    const bool unattended = options.headless || options.offscreen || !options.screenshot.empty();
+    host.StartAudio(unattended ? engine::AudioBackend::Loopback : engine::AudioBackend::Device);
+    if (!host.StartScene(startScene))
+        return Refuse(kExitFailed, "the scene \"{}\" could not be loaded from {} (see above)",
+                      startScene, sceneFile.string());
+    runner.SetHooks(display->Hooks());
+    const engine::RunSummary summary = runner.Run(&g_stop);
+    // The run's result, not a log line: it is printed whatever the log shows.
+    fmt::print("lanefire: {}\n", engine::FormatSummary(summary));
+    if (!display->Finish(error))
+        return Refuse(kExitFailed, "{}", error);
+    return 0;
+}
+
+} // namespace app
