@@ -3,9 +3,15 @@
 #   make test   installs what is missing, builds everything under the sanitizers,
 #               runs every test in parallel and checks formatting
 # ARGS passes flags to the game: make play ARGS="--headless --frames 600"
+# make install puts the game in $(PREFIX)/bin (default ~/.local/bin) and its assets in
+# $(PREFIX)/share/lanefire/assets, where the installed game finds them.
 
 JOBS   ?= $(shell nproc)
 ARGS   ?=
+PREFIX ?= $(HOME)/.local
+# Until the race can be played from the menus, a bare `make play` opens the showcase that
+# runs the most of the game: the endless road, streamed in blocks of three ambiences.
+PLAY_SHOWCASE := --scene TrackDemo
 # Warnings are errors in CI (CI=true) and for anyone who asks with WERROR=ON.
 WERROR ?= $(if $(filter true 1,$(CI)),ON,OFF)
 # ccache hashes paths relative to the checkout, so a fresh clone in another folder
@@ -13,12 +19,17 @@ WERROR ?= $(if $(filter true 1,$(CI)),ON,OFF)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: play test deps build bench debug format format-check clean
+.PHONY: play test deps build install bench debug format format-check clean
 
 play: deps
 	cmake --preset release -DLANEFIRE_WERROR=$(WERROR)
-	cmake --build --preset release --target lanefire
+	cmake --build --preset release -j $(JOBS) --target lanefire
+ifeq ($(strip $(ARGS)),)
+	@echo 'lanefire: the endless road streaming past (the race is not playable yet); also try make play ARGS="--scene UiDemo" (arrows, Return, Escape), RenderDemo or TweenDemo'
+	./build/release/app/lanefire $(PLAY_SHOWCASE)
+else
 	./build/release/app/lanefire $(ARGS)
+endif
 
 test: deps
 	cmake --preset sanitize -DLANEFIRE_WERROR=$(WERROR)
@@ -31,7 +42,12 @@ deps:
 
 build: deps
 	cmake --preset release -DLANEFIRE_WERROR=$(WERROR)
-	cmake --build --preset release
+	cmake --build --preset release -j $(JOBS)
+
+install: deps
+	cmake --preset release -DLANEFIRE_WERROR=$(WERROR)
+	cmake --build --preset release -j $(JOBS) --target lanefire
+	cmake --install build/release --prefix "$(PREFIX)"
 
 bench: build
 	./build/release/bench/lanefire-bench $(ARGS)
