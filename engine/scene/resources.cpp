@@ -122,8 +122,9 @@ fs::path FindAssetsFolder(const char* argv0, const fs::path& chosen) {
     }
     if (const char* source = std::getenv("LANEFIRE_SOURCE_DIR"); source && *source)
         tried.push_back(fs::path(source) / "assets");
-    // This file sits in engine/scene/ of the source tree it was compiled from.
-    tried.push_back(fs::path(__FILE__).parent_path() / "../../assets");
+    // The source tree this engine was built from. Not found through __FILE__: builds
+    // through ccache with a base folder name their sources relative to the build folder.
+    tried.push_back(fs::path(LANEFIRE_SOURCE_ASSETS_DIR));
     for (const fs::path& candidate : tried)
         if (isFolder(candidate))
             return candidate.lexically_normal();
