@@ -1,5 +1,7 @@
 #include "app/prefs_command.hpp"
 
+#include "engine/core/float_text.hpp"
+#include "engine/prefs/data_folder.hpp"
 #include "engine/prefs/data_folder_lock.hpp"
 #include "engine/prefs/preference_archive.hpp"
 #include "engine/prefs/preference_store.hpp"
@@ -67,7 +69,7 @@ std::string ValueText(const PreferenceValue& value) {
     if (const auto* i = std::get_if<std::int32_t>(&value))
         return std::to_string(*i);
     if (const auto* f = std::get_if<float>(&value))
-        return fmt::format("{}", *f); // the fewest digits that read back as the same float
+        return engine::ShortestFloatText(*f);
     return std::get<std::string>(value);
 }
 

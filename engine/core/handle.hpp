@@ -3,49 +3,41 @@
 // the handle table; destroying it bumps the slot's generation, so every handle to it
 // tests as absent at once, even though the memory lives until the end of the frame.
 
+#include "engine/core/slot_pool.hpp"
+
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
-#include <vector>
 
 namespace engine {
 
-/// The raw identity of a handle: a slot index and the generation it was issued for.
-/// Index 0 is never issued, so a zero id is the empty handle.
-struct HandleId {
-    std::uint32_t index = 0;
-    std::uint32_t generation = 0;
-
-    constexpr bool IsNull() const { return index == 0; }
-    friend constexpr bool operator==(HandleId, HandleId) = default;
-};
+/// The raw identity of a handle: its slot in the handle table and the generation it was
+/// issued for. A zero id is the empty handle.
+using HandleId = SlotId;
 
 /// The table behind every handle. Single-threaded, like the rest of the object model.
 class HandleTable {
 public:
     /// Issues a handle for `target`.
-    static HandleId Issue(void* target);
-    /// Makes every handle to the slot absent and recycles the slot.
-    static void Revoke(HandleId id);
+    static HandleId Issue(void* target) {
+        const HandleId id = slots_.Acquire();
+        slots_[id.index] = target;
+        return id;
+    }
+    /// Makes every handle to the slot absent and recycles the slot; a stale handle does
+    /// nothing.
+    static void Revoke(HandleId id) { slots_.Release(id); }
     /// The target while the handle is live, else null.
     static void* Resolve(HandleId id) {
-        if (id.index == 0 || id.index >= slots_.size())
-            return nullptr;
-        const Slot& s = slots_[id.index];
-        return s.generation == id.generation ? s.target : nullptr;
+        void* const* target = slots_.Find(id);
+        return target ? *target : nullptr;
     }
     /// Live handles right now (for leak checks in tests).
-    static std::size_t LiveCount();
+    static std::size_t LiveCount() { return slots_.LiveCount(); }
 
 private:
-    struct Slot {
-        void* target = nullptr;
-        std::uint32_t generation = 1;
-        std::uint32_t nextFree = 0;
-    };
-    // Constant-initialised (an empty vector), so handles work during static start-up.
-    static inline std::vector<Slot> slots_;
-    static inline std::uint32_t freeHead_ = 0;
-    static inline std::size_t live_ = 0;
+    // Constant-initialised, so handles work during static start-up.
+    static inline constinit SlotPool<void*> slots_;
 };
 
 class SceneObject;

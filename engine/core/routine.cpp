@@ -122,47 +122,33 @@ Routine::~Routine() {
 
 RoutineScheduler::RoutineScheduler(const Time& time)
     : time_(time) {
-    slots_.reserve(64);
-    slots_.emplace_back(); // slot 0 is the null handle
+    slots_.Reserve(64);
 }
 
 RoutineScheduler::~RoutineScheduler() {
-    for (Slot& s : slots_)
-        if (s.inUse && s.handle)
-            s.handle.destroy();
+    for (std::uint32_t i = 1; i < slots_.SlotCount(); ++i)
+        if (slots_.IsLive(i) && slots_[i].handle)
+            slots_[i].handle.destroy();
 }
 
-std::uint32_t RoutineScheduler::NewSlot(Routine::Handle h, Behaviour& owner, std::uint32_t parent) {
-    std::uint32_t index;
-    if (freeHead_ != 0) {
-        index = freeHead_;
-        freeHead_ = slots_[index].nextFree;
-    } else {
-        index = static_cast<std::uint32_t>(slots_.size());
-        slots_.emplace_back();
-    }
-    Slot& s = slots_[index];
-    const std::uint32_t generation = s.generation;
-    s = Slot{};
-    s.generation = generation;
+SlotId RoutineScheduler::NewSlot(Routine::Handle h, Behaviour& owner, std::uint32_t parent) {
+    const SlotId id = slots_.Acquire();
+    Slot& s = slots_[id.index];
     s.handle = h;
     s.owner = &owner;
     s.parent = parent;
-    s.inUse = true;
     h.promise().scheduler = this;
-    h.promise().slot = index;
-    ++running_;
+    h.promise().slot = id.index;
     ++owner.routineCount_;
-    return index;
+    return id;
 }
 
 RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h)
         return {};
-    const std::uint32_t index = NewSlot(h, owner, 0);
-    const RoutineHandle handle{index, slots_[index].generation};
-    Resume(index);
+    const RoutineHandle handle = NewSlot(h, owner, 0);
+    Resume(handle.index);
     return handle;
 }
 
@@ -171,7 +157,7 @@ void RoutineScheduler::Resume(std::uint32_t index) {
     slots_[index].wait = Wait::None;
     slots_[index].running = true;
     h.resume();
-    // The vector may have grown while the routine ran: index again.
+    // The pool may have grown while the routine ran: index again.
     Slot& s = slots_[index];
     s.running = false;
     if (s.stopRequested) {
@@ -196,25 +182,17 @@ void RoutineScheduler::Finish(std::uint32_t index, bool resumeParent) {
     const Wait wait = s.wait;
     --s.owner->routineCount_;
     s.handle.destroy();
-    s.handle = {};
-    s.inUse = false;
-    s.conditionTest = nullptr;
-    s.conditionContext = nullptr;
-    s.owner = nullptr;
-    if (++s.generation == 0)
-        s.generation = 1;
-    s.nextFree = freeHead_;
-    freeHead_ = index;
-    --running_;
+    slots_.Release(index);
     // A stopped parent takes the child it waits on with it.
-    if (wait == Wait::Child && child != 0 && slots_[child].inUse && slots_[child].parent == index) {
+    if (wait == Wait::Child && child != 0 && slots_.IsLive(child) &&
+        slots_[child].parent == index) {
         slots_[child].parent = 0;
         if (slots_[child].running)
             slots_[child].stopRequested = true;
         else
             Finish(child, false);
     }
-    if (parent != 0 && slots_[parent].inUse && slots_[parent].wait == Wait::Child &&
+    if (parent != 0 && slots_.IsLive(parent) && slots_[parent].wait == Wait::Child &&
         slots_[parent].child == index) {
         slots_[parent].child = 0;
         if (resumeParent && !slots_[parent].running)
@@ -231,20 +209,22 @@ void RoutineScheduler::Finish(std::uint32_t index, bool resumeParent) {
 void RoutineScheduler::Stop(RoutineHandle handle) {
     if (!IsRunning(handle))
         return;
-    Slot& s = slots_[handle.slot];
+    Slot& s = slots_[handle.index];
     if (s.running) {
         s.stopRequested = true;
         return;
     }
-    Finish(handle.slot, true);
+    Finish(handle.index, true);
 }
 
 void RoutineScheduler::StopAll(const Behaviour& owner) {
     if (owner.routineCount_ == 0)
         return;
-    for (std::uint32_t i = 1; i < slots_.size(); ++i) {
+    for (std::uint32_t i = 1; i < slots_.SlotCount(); ++i) {
+        if (!slots_.IsLive(i))
+            continue;
         Slot& s = slots_[i];
-        if (!s.inUse || s.owner != &owner)
+        if (s.owner != &owner)
             continue;
         if (s.running)
             s.stopRequested = true;
@@ -254,9 +234,8 @@ void RoutineScheduler::StopAll(const Behaviour& owner) {
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
-    return handle.slot != 0 && handle.slot < slots_.size() && slots_[handle.slot].inUse &&
-           slots_[handle.slot].generation == handle.generation &&
-           !slots_[handle.slot].stopRequested;
+    const Slot* s = slots_.Find(handle);
+    return s != nullptr && !s->stopRequested;
 }
 
 void RoutineScheduler::SetWait(std::uint32_t index, int kind, double value, const void* target) {
@@ -304,8 +283,8 @@ void RoutineScheduler::SetWaitChild(std::uint32_t index, Routine child) {
         return;
     }
     Behaviour& owner = *parentSlot.owner;
-    const std::uint32_t childIndex = NewSlot(h, owner, index);
-    Slot& p = slots_[index]; // NewSlot may have grown the vector
+    const std::uint32_t childIndex = NewSlot(h, owner, index).index;
+    Slot& p = slots_[index]; // NewSlot may have grown the pool
     p.wait = Wait::Child;
     p.child = childIndex;
     p.childPending = true;
@@ -333,10 +312,12 @@ void RoutineScheduler::ResumeWaiting() {
     // it landed in) is first looked at in the next pass.
     ++pass_;
     inWaitingPass_ = true;
-    const std::size_t count = slots_.size();
+    const std::size_t count = slots_.SlotCount();
     for (std::uint32_t i = 1; i < count; ++i) {
+        if (!slots_.IsLive(i))
+            continue;
         const Slot& s = slots_[i];
-        if (s.inUse && !s.running && !s.stopRequested && s.waitPass != pass_ && Due(s))
+        if (!s.running && !s.stopRequested && s.waitPass != pass_ && Due(s))
             Resume(i);
     }
     inWaitingPass_ = false;
@@ -344,10 +325,12 @@ void RoutineScheduler::ResumeWaiting() {
 
 void RoutineScheduler::ResumeEndOfFrame() {
     inEndOfFrame_ = true;
-    const std::size_t count = slots_.size();
+    const std::size_t count = slots_.SlotCount();
     for (std::uint32_t i = 1; i < count; ++i) {
+        if (!slots_.IsLive(i))
+            continue;
         const Slot& s = slots_[i];
-        if (s.inUse && !s.running && s.wait == Wait::EndOfFrame && time_.FrameCount() >= s.frame)
+        if (!s.running && s.wait == Wait::EndOfFrame && time_.FrameCount() >= s.frame)
             Resume(i);
     }
     inEndOfFrame_ = false;

@@ -16,12 +16,12 @@
 // deactivated or destroyed.
 
 #include "engine/core/handle.hpp"
+#include "engine/core/slot_pool.hpp"
 
 #include <coroutine>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 namespace engine {
 
@@ -152,11 +152,7 @@ inline Routine::promise_type::ChildAwaiter Routine::promise_type::await_transfor
 }
 
 /// Identifies one started routine, to stop it or ask whether it still runs.
-struct RoutineHandle {
-    std::uint32_t slot = 0;
-    std::uint32_t generation = 0;
-    bool IsNull() const { return slot == 0; }
-};
+using RoutineHandle = SlotId;
 
 /// Owns every running routine and resumes them at the engine's frame phases.
 class RoutineScheduler {
@@ -175,7 +171,7 @@ public:
     void StopAll(const Behaviour& owner);
     bool IsRunning(RoutineHandle handle) const;
     /// Routines running right now.
-    std::size_t Count() const { return running_; }
+    std::size_t Count() const { return slots_.LiveCount(); }
 
     /// The routines phase of a frame: time, frame, operation and condition waits.
     void ResumeWaiting();
@@ -197,12 +193,9 @@ private:
     struct Slot {
         Routine::Handle handle;
         Behaviour* owner = nullptr;
-        std::uint32_t generation = 1;
         std::uint32_t parent = 0;
         std::uint32_t child = 0;
-        std::uint32_t nextFree = 0;
         Wait wait = Wait::None;
-        bool inUse = false;
         bool running = false;
         bool stopRequested = false;
         bool childPending = false;
@@ -214,7 +207,7 @@ private:
         bool (*conditionTest)(void*) = nullptr;
     };
 
-    std::uint32_t NewSlot(Routine::Handle h, Behaviour& owner, std::uint32_t parent);
+    SlotId NewSlot(Routine::Handle h, Behaviour& owner, std::uint32_t parent);
     void Resume(std::uint32_t index);
     void Finish(std::uint32_t index, bool resumeParent);
     void SetWait(std::uint32_t index, int kind, double value, const void* target);
@@ -223,9 +216,7 @@ private:
     bool Due(const Slot& s) const;
 
     const Time& time_;
-    std::vector<Slot> slots_;
-    std::uint32_t freeHead_ = 0;
-    std::size_t running_ = 0;
+    SlotPool<Slot> slots_;
     std::uint64_t pass_ = 0;
     bool inWaitingPass_ = false;
     bool inEndOfFrame_ = false;

@@ -1,12 +1,13 @@
 #include "engine/prefs/preference_archive.hpp"
 
+#include "engine/core/float_text.hpp"
+#include "engine/core/json_pointer.hpp"
 #include "engine/prefs/prefs_checks.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace engine {
@@ -18,30 +19,10 @@ using Json = nlohmann::json;
 constexpr const char* kFormat = "lanefire-prefs";
 constexpr int kVersion = 1;
 
-// A JSON pointer token: "~" and "/" are escaped.
-std::string PointerToken(std::string_view key) {
-    std::string out;
-    out.reserve(key.size());
-    for (const char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
-
 Json FloatJson(float value) {
     if (std::isinf(value))
         return value > 0 ? "inf" : "-inf";
-    // The shortest digits that read back as this float; reading them as a double and
-    // rounding that to float can, rarely, land on the neighbour, so check and fall back
-    // to the exact double.
-    const std::string shortest = fmt::format("{}", value);
-    const double d = std::strtod(shortest.c_str(), nullptr);
-    return static_cast<float>(d) == value ? d : static_cast<double>(value);
+    return ShortestFloatAsDouble(value);
 }
 
 bool Fail(std::string& error, std::string_view pointer, std::string_view what) {

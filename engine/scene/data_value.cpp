@@ -1,6 +1,8 @@
 #include "engine/scene/data_value.hpp"
 
 #include "engine/core/engine.hpp"
+#include "engine/core/float_text.hpp"
+#include "engine/core/json_pointer.hpp"
 #include "engine/core/log.hpp"
 #include "engine/scene/data_state.hpp"
 #include "engine/scene/template_library.hpp"
@@ -26,17 +28,6 @@ using JKind = JsonNode::Kind;
 
 const JsonNode& J(const void* value) {
     return *static_cast<const JsonNode*>(value);
-}
-
-void AppendEscaped(std::string& out, std::string_view key) {
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
 }
 
 Engine* EngineFor(const ReadState& state) {
@@ -221,7 +212,7 @@ std::string DataIn::Pointer() const {
         const DataIn* d = chain[i];
         if (d->step_ == Step::Key) {
             out += '/';
-            AppendEscaped(out, d->key_);
+            AppendPointerToken(out, d->key_);
         } else if (d->step_ == Step::Index) {
             out += '/';
             out += std::to_string(d->index_);
@@ -321,11 +312,7 @@ void DataOut::Float(float value) {
         Null();
         return;
     }
-    // The shortest text that names this float, kept only if it reads back as exactly it
-    // through a double (as the reader does); else the float's exact double value.
-    const std::string shortest = fmt::format("{}", value);
-    const double parsed = std::strtod(shortest.c_str(), nullptr);
-    Number(static_cast<float>(parsed) == value ? parsed : static_cast<double>(value));
+    Number(ShortestFloatAsDouble(value));
 }
 void DataOut::String(std::string_view value) {
     state_->Put(Json(std::string(value)));

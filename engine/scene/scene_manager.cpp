@@ -1,5 +1,6 @@
 #include "engine/scene/scene_manager.hpp"
 
+#include "engine/core/json_pointer.hpp"
 #include "engine/core/log.hpp"
 #include "engine/scene/resources.hpp"
 #include "engine/scene/resources_json.hpp"
@@ -45,12 +46,8 @@ void SceneManager::ReadList(const fs::path& listFile) {
     }
     const fs::path folder = listFile.parent_path();
     for (const auto& [name, file] : list->items()) {
-        // RFC 6901: "~" and "/" inside a key are escaped in a pointer.
         std::string pointer = "/scenes/";
-        for (char c : name)
-            pointer += c == '~'   ? std::string("~0")
-                       : c == '/' ? std::string("~1")
-                                  : std::string(1, c);
+        AppendPointerToken(pointer, name);
         if (name.empty()) {
             log::Error("{} at \"{}\": expected a scene name, not an empty one", listFile.string(),
                        pointer);

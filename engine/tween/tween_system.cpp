@@ -48,13 +48,12 @@ struct TweenSystem::Tween {
     float duration = 0;
     float delay = 0;   // left to wait
     float elapsed = 0; // into the current run
-    std::uint32_t generation = 1;
     Kind kind = Kind::Move;
     EaseType ease = kDefaultEase;
     LoopType loop = LoopType::None;
     bool local = false;
     bool realTime = false;
-    bool alive = false;
+    bool alive = false; // until killed; the slot itself is released at the next compaction
     bool paused = false;
     bool begun = false;    // the delay is over and the start values are read
     bool backward = false; // a ping-pong on its way back
@@ -201,11 +200,8 @@ TweenHandle TweenSystem::Start(Kind kind, SceneObject& object, const Vector3& va
         replace(started_);
     }
 
-    const std::uint32_t index = Acquire();
-    Tween& t = slots_[index];
-    const std::uint32_t generation = t.generation;
-    t = Tween{};
-    t.generation = generation;
+    const SlotId id = Acquire();
+    Tween& t = slots_[id.index];
     t.object = Ref<SceneObject>(&object);
     t.onComplete = options.onComplete;
     t.end = value;
@@ -217,32 +213,28 @@ TweenHandle TweenSystem::Start(Kind kind, SceneObject& object, const Vector3& va
     t.local = options.local;
     t.realTime = options.realTime;
     t.alive = true;
-    (passDepth_ > 0 ? started_ : running_).push_back(index);
-    return {index, generation};
+    (passDepth_ > 0 ? started_ : running_).push_back(id.index);
+    return id;
 }
 
 // --- the pool ---
 
-std::uint32_t TweenSystem::Acquire() {
-    if (free_.empty() && needsCompact_ && passDepth_ == 0)
+SlotId TweenSystem::Acquire() {
+    const auto full = [this] { return slots_.LiveCount() >= slots_.Capacity(); };
+    if (full() && needsCompact_ && passDepth_ == 0)
         Compact();
-    if (free_.empty())
+    if (full())
         Grow();
-    const std::uint32_t index = free_.back();
-    free_.pop_back();
-    return index;
+    return slots_.Acquire();
 }
 
 void TweenSystem::Grow() {
-    const std::size_t old = slots_.size();
+    const std::size_t old = slots_.Capacity();
     const std::size_t size = old == 0 ? kInitialSlots : old * 2;
-    slots_.resize(size);
-    // Every list can hold every slot, so none of them allocates until the next growth.
-    free_.reserve(size);
-    running_.reserve(size);
-    started_.reserve(size);
-    for (std::size_t i = size; i > old; --i)
-        free_.push_back(static_cast<std::uint32_t>(i - 1));
+    slots_.Reserve(size);
+    // Both lists can hold every slot, so neither allocates until the next growth.
+    running_.reserve(slots_.Capacity());
+    started_.reserve(slots_.Capacity());
 }
 
 void TweenSystem::Kill(std::uint32_t index) {
@@ -250,8 +242,6 @@ void TweenSystem::Kill(std::uint32_t index) {
     if (!t.alive)
         return;
     t.alive = false;
-    if (++t.generation == 0)
-        t.generation = 1;
     needsCompact_ = true;
 }
 
@@ -263,7 +253,7 @@ void TweenSystem::Compact() {
         std::erase_if(list, [this](std::uint32_t i) {
             if (slots_[i].alive)
                 return false;
-            free_.push_back(i);
+            slots_.Release(i);
             return true;
         });
     };
@@ -271,14 +261,12 @@ void TweenSystem::Compact() {
     sweep(started_);
 }
 
-bool TweenSystem::Alive(std::uint32_t index, std::uint32_t generation) const {
-    if (index >= slots_.size())
-        return false;
-    const Tween& t = slots_[index];
-    if (!t.alive || t.generation != generation || !t.object)
+bool TweenSystem::Alive(SlotId id) const {
+    const Tween* t = slots_.Find(id);
+    if (t == nullptr || !t->alive || !t->object)
         return false;
     // A value tween whose update target went is over, though the pass has not seen it yet.
-    return !(t.kind == Kind::Value && t.onUpdate.target.WasSet() && !t.onUpdate.target);
+    return !(t->kind == Kind::Value && t->onUpdate.target.WasSet() && !t->onUpdate.target);
 }
 
 // --- the frame ---
@@ -302,8 +290,8 @@ void TweenSystem::Advance(std::uint32_t index) {
     Tween& t = slots_[index];
     if (!t.alive)
         return;
-    const std::uint32_t generation = t.generation;
-    if (!Alive(index, generation)) {
+    const SlotId id{index, slots_.Generation(index)};
+    if (!Alive(id)) {
         Kill(index); // its object (or its update's target) went: no callback
         return;
     }
@@ -359,7 +347,7 @@ void TweenSystem::Advance(std::uint32_t index) {
     const TweenCall done = t.onComplete;
     if (t.loop == LoopType::None) {
         Apply(index, object, 1.0f);
-        if (!Alive(index, generation))
+        if (!Alive(id))
             return;
         Kill(index);
         Call(done);
@@ -376,7 +364,7 @@ void TweenSystem::Advance(std::uint32_t index) {
         fraction = t.backward ? 1.0f - p : p;
     }
     Apply(index, object, fraction);
-    if (!Alive(index, generation))
+    if (!Alive(id))
         return;
     Call(done);
 }
@@ -518,10 +506,8 @@ void TweenSystem::Stop(SceneObject& object) {
 }
 
 void TweenSystem::Stop(TweenHandle tween) {
-    if (tween.IsNull() || tween.index >= slots_.size())
-        return;
-    const Tween& t = slots_[tween.index];
-    if (!t.alive || t.generation != tween.generation)
+    const Tween* t = slots_.Find(tween);
+    if (t == nullptr || !t->alive)
         return;
     Kill(tween.index);
     if (passDepth_ == 0)
@@ -529,7 +515,7 @@ void TweenSystem::Stop(TweenHandle tween) {
 }
 
 bool TweenSystem::IsRunning(TweenHandle tween) const {
-    return !tween.IsNull() && Alive(tween.index, tween.generation);
+    return Alive(tween);
 }
 
 int TweenSystem::CountOn(const SceneObject& object) const {
@@ -537,7 +523,7 @@ int TweenSystem::CountOn(const SceneObject& object) const {
     int count = 0;
     for (const auto* list : {&running_, &started_})
         for (const std::uint32_t i : *list)
-            if (slots_[i].object.Id() == id && Alive(i, slots_[i].generation))
+            if (slots_[i].object.Id() == id && Alive({i, slots_.Generation(i)}))
                 ++count;
     return count;
 }
@@ -546,7 +532,7 @@ int TweenSystem::Count() const {
     int count = 0;
     for (const auto* list : {&running_, &started_})
         for (const std::uint32_t i : *list)
-            if (Alive(i, slots_[i].generation))
+            if (Alive({i, slots_.Generation(i)}))
                 ++count;
     return count;
 }

@@ -5,6 +5,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/message.hpp"
+#include "engine/core/slot_pool.hpp"
 #include "engine/math/vector3.hpp"
 #include "engine/tween/easing.hpp"
 
@@ -61,12 +62,7 @@ struct TweenOptions {
 };
 
 /// Names one tween. Stale once the tween has ended: the calls that take one then do nothing.
-struct TweenHandle {
-    std::uint32_t index = 0;
-    std::uint32_t generation = 0;
-    bool IsNull() const { return generation == 0; }
-    friend bool operator==(TweenHandle, TweenHandle) = default;
-};
+using TweenHandle = SlotId;
 
 /// The engine's tweens: an EngineSystem and the TweenSystem service. Construct it with the
 /// engine and destroy it before the engine.
@@ -142,13 +138,13 @@ private:
 
     TweenHandle Start(Kind kind, SceneObject& object, const Vector3& value,
                       const TweenOptions& options, const char* operation);
-    std::uint32_t Acquire();
+    SlotId Acquire();
     void Grow();
-    // Ends a tween without its completion call. Its slot returns to the free list only
+    // Ends a tween without its completion call. Its slot goes back to the pool only
     // outside a frame pass, so the lists the pass walks never change under it.
     void Kill(std::uint32_t index);
     void Compact();
-    bool Alive(std::uint32_t index, std::uint32_t generation) const;
+    bool Alive(SlotId id) const;
     void Advance(std::uint32_t index);
     void ReadStart(Tween& tween, SceneObject& object);
     // Writes the tween's property at `fraction` of the way from its start to its end;
@@ -156,11 +152,10 @@ private:
     void Apply(std::uint32_t index, SceneObject& object, float fraction);
     static void Call(const TweenCall& call);
 
-    // The pool is a vector of slots with a free list and a list of running slots in start
-    // order; tweens started during a pass wait in started_ and join running_ after it.
+    // The pool's live slots listed in start order; tweens started during a pass wait in
+    // started_ and join running_ after it.
     Engine& engine_;
-    std::vector<Tween> slots_;
-    std::vector<std::uint32_t> free_;
+    SlotPool<Tween> slots_;
     std::vector<std::uint32_t> running_;
     std::vector<std::uint32_t> started_; // started during the frame's pass
     int passDepth_ = 0;

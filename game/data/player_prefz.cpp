@@ -462,6 +462,12 @@ engine::Color PlayerPrefz::GetColor(std::string_view key, engine::Color defaultV
 }
 
 bool PlayerPrefz::SetBoolArray(std::string_view key, const std::vector<bool>& array) {
+    // A longer array would be stored but read back as damage, so it is refused here.
+    if (array.size() > static_cast<std::size_t>(kMaxBoolArrayCount)) {
+        engine::log::Error("Boolean arrays cannot be longer than {} elements when setting {}",
+                           kMaxBoolArrayCount, key);
+        return false;
+    }
     std::vector<std::uint8_t> bytes((array.size() + 7) / 8 + 5, 0);
     bytes[0] = static_cast<std::uint8_t>(ArrayType::Bool);
     for (std::size_t i = 0; i < array.size(); ++i)

@@ -70,7 +70,8 @@ class PlayerPrefz {
 public:
     PlayerPrefz() = delete;
 
-    /// Longest boolean array a read accepts; a larger stored count is damage.
+    /// Longest boolean array: a write refuses a longer one, a read takes a larger stored
+    /// count as damage.
     static constexpr std::int32_t kMaxBoolArrayCount = 4096;
 
     /// Uses `store` for every operation (null goes back to the current engine's service).
@@ -108,6 +109,8 @@ public:
     static engine::Color GetColor(std::string_view key);
     static engine::Color GetColor(std::string_view key, engine::Color defaultValue);
 
+    /// Refuses (false, one error line, nothing written) more than kMaxBoolArrayCount
+    /// elements.
     static bool SetBoolArray(std::string_view key, const std::vector<bool>& array);
     /// Refuses (false, one error line, nothing written) a null entry or one of 256 or more
     /// UTF-16 code units.

@@ -3,6 +3,7 @@
 #include "game/track/math_c.hpp"
 #include "game/track/quaternion_g.hpp"
 
+#include "engine/core/float_text.hpp"
 #include "engine/core/log.hpp"
 
 #include <algorithm>
@@ -13,18 +14,12 @@ namespace game {
 
 namespace detail {
 
-void AppendFloat(std::string& out, float value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
-
 std::string FormatFloats(std::string_view open, std::initializer_list<float> values) {
     std::string out(open);
     const char* separator = "";
     for (float v : values) {
         out += separator;
-        AppendFloat(out, v);
+        engine::AppendShortestFloat(out, v);
         separator = ", ";
     }
     out += ")";

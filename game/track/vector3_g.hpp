@@ -163,10 +163,8 @@ constexpr bool operator==(const Vector3G& a, const Vector3G& b) {
 }
 
 namespace detail {
-/// Appends the shortest text that reads back as the same float ("1", "0.5", "1e+20").
-void AppendFloat(std::string& out, float value);
-/// `open`, then the values in that form joined by ", ", then ")": the text form of the kit's
-/// vectors, quaternions and planes.
+/// `open`, then the values in their shortest exact text (engine::AppendShortestFloat)
+/// joined by ", ", then ")": the text form of the kit's vectors, quaternions and planes.
 std::string FormatFloats(std::string_view open, std::initializer_list<float> values);
 } // namespace detail
 

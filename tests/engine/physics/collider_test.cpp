@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 namespace lanefire::test {
 namespace {
@@ -27,13 +28,25 @@ struct RestCase {
     std::function<void(SceneObject&)> add; // adds the collider to a fresh object
     float restHeight;                      // of the object's origin, on ground at 0
 };
+void PrintTo(const RestCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// What the shape falls on: a box collider or a mesh of triangles.
+enum class Ground { Box, Triangles };
+const char* GroundName(Ground ground) {
+    return ground == Ground::Box ? "Box" : "Triangles";
+}
+void PrintTo(Ground ground, std::ostream* os) {
+    *os << GroundName(ground);
+}
 
 class ColliderRestTest : public PhysicsTest,
-                         public ::testing::WithParamInterface<std::tuple<RestCase, bool>> {};
+                         public ::testing::WithParamInterface<std::tuple<RestCase, Ground>> {};
 
 TEST_P(ColliderRestTest, ComesToRestOnItsLowestPoint) {
-    const auto& [shape, meshGround] = GetParam();
-    if (meshGround)
+    const auto& [shape, ground] = GetParam();
+    if (ground == Ground::Triangles)
         MakeMeshGround();
     else
         MakeGround();
@@ -97,10 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                                        m.SetMesh(v, tri);
                                    },
                                    0.25f + 0.01f}),
-        ::testing::Bool()),
+        ::testing::Values(Ground::Box, Ground::Triangles)),
     [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) ? "OnTriangles" : "OnBox");
+        return std::string(std::get<0>(info.param).name) + "On" +
+               GroundName(std::get<1>(info.param));
     });
 
 TEST_F(ColliderTest, WorldBoundsFollowCentreScaleAndRotation) {
@@ -181,6 +194,9 @@ struct MaterialCase {
     float bounciness;
     std::function<void(SceneObject& o)> check;
 };
+void PrintTo(const MaterialCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ColliderMaterialTest : public PhysicsTest,
                              public ::testing::WithParamInterface<MaterialCase> {};

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 namespace lanefire::test {
 namespace {
@@ -37,6 +38,9 @@ struct RayCase {
     const char* firstHit; // null: nothing
     float distance;
 };
+void PrintTo(const RayCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RayMaskTest : public PhysicsQueriesTest, public ::testing::WithParamInterface<RayCase> {};
 
@@ -79,6 +83,9 @@ struct ShapeRayCase {
     float distance;                                // along +z from the origin
     Vector3 normal;
 };
+void PrintTo(const ShapeRayCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ShapeRayTest : public PhysicsTest, public ::testing::WithParamInterface<ShapeRayCase> {};
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace lanefire::test {
 namespace {
 
@@ -51,6 +53,9 @@ struct ForceCase {
     // of radius 0.5 (moment of inertia 0.4 m r^2 = 0.2 kg m^2).
     float expected;
 };
+void PrintTo(const ForceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ForceModeTest : public PhysicsTest, public ::testing::WithParamInterface<ForceCase> {};
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 namespace lanefire::test {
 namespace {
@@ -23,6 +24,9 @@ struct PassCase {
     std::function<void(PhysicsTest&, SceneObject*& gate, SceneObject*& mover)> build;
     std::function<void(SceneObject& mover, int step)> drive;
 };
+void PrintTo(const PassCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TriggerPassTest : public PhysicsTest, public ::testing::WithParamInterface<PassCase> {
 public:
@@ -128,6 +132,9 @@ struct SwitchCase {
     const char* name;
     std::function<void(SceneObject& gate, SceneObject& ball, bool on)> set;
 };
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TriggerSwitchTest : public PhysicsTest, public ::testing::WithParamInterface<SwitchCase> {};
 

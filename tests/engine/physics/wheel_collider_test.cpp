@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 namespace lanefire::test {
 namespace {
@@ -22,6 +23,12 @@ using engine::WheelCollider;
 using engine::WheelHit;
 
 enum class Kind { Car, Bike };
+const char* KindName(Kind kind) {
+    return kind == Kind::Car ? "Car" : "Bike";
+}
+void PrintTo(Kind kind, std::ostream* os) {
+    *os << KindName(kind);
+}
 
 class WheelTest : public PhysicsTest, public ::testing::WithParamInterface<Kind> {
 protected:
@@ -152,9 +159,7 @@ TEST_P(WheelTest, AHardBrakeOnASlipperyRoadLocksTheWheels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Vehicles, WheelTest, ::testing::Values(Kind::Car, Kind::Bike),
-                         [](const auto& info) {
-                             return std::string(info.param == Kind::Car ? "Car" : "Bike");
-                         });
+                         [](const auto& info) { return std::string(KindName(info.param)); });
 
 TEST(WheelFrictionCurveTest, RisesToTheExtremumAndLevelsAtTheAsymptote) {
     const engine::WheelFrictionCurve curve{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};

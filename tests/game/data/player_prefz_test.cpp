@@ -481,6 +481,36 @@ TEST_F(PlayerPrefzTest, BoolArraysHoldExactlyTheirCount) {
     ExpectNoErrors();
 }
 
+// The writer refuses what the reader would take as damage, and keeps what was stored.
+TEST_F(PlayerPrefzTest, BoolArraysUpToTheReadLimitAreTaken) {
+    const std::vector<bool> before = {true, false};
+    const struct Case {
+        std::size_t size;
+        bool taken;
+    } cases[] = {{4095, true}, {4096, true}, {4097, false}, {4104, false}, {65536, false}};
+    static_assert(PlayerPrefz::kMaxBoolArrayCount == 4096);
+    for (const Case& c : cases) {
+        const std::string key = "b" + std::to_string(c.size);
+        ASSERT_TRUE(PlayerPrefz::SetBoolArray(key, before));
+        log.Clear();
+        std::vector<bool> bools(c.size);
+        for (std::size_t i = 0; i < bools.size(); ++i)
+            bools[i] = i % 3 == 0 || i + 1 == bools.size();
+        EXPECT_EQ(PlayerPrefz::SetBoolArray(key, bools), c.taken) << c.size;
+        if (c.taken) {
+            EXPECT_EQ(PlayerPrefz::GetBoolArray(key), bools) << c.size;
+            ExpectNoErrors();
+        } else {
+            EXPECT_EQ(log.Errors(),
+                      std::vector<std::string>{"Boolean arrays cannot be longer than 4096 elements "
+                                               "when setting " +
+                                               key})
+                << c.size;
+            EXPECT_EQ(PlayerPrefz::GetBoolArray(key), before) << c.size;
+        }
+    }
+}
+
 TEST_F(PlayerPrefzTest, StringArrayIgnoresTextAfterTheLastEntry) {
     prefs.SetString("k", "AwIAAw==|abxyz|more");
     EXPECT_EQ(PlayerPrefz::GetStringArray("k"), (std::vector<std::string>{"ab", "", "xyz"}));
