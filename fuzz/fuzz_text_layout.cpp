@@ -32,9 +32,13 @@ void Check(bool ok, const char* what) {
 }
 
 std::shared_ptr<engine::GlyphAtlas> LoadAtlas() {
-    // The shipped interface font, found from this file's place in the source tree.
-    const auto file =
-        std::filesystem::path(__FILE__).parent_path() / "../assets/fonts/Play-Regular.ttf";
+    // The shipped interface font: from LANEFIRE_SOURCE_DIR (ctest sets it; builds through
+    // ccache name this file relative to the build folder), else this file's place in the
+    // source tree.
+    const char* source = std::getenv("LANEFIRE_SOURCE_DIR");
+    const auto root = source && *source ? std::filesystem::path(source)
+                                        : std::filesystem::path(__FILE__).parent_path() / "..";
+    const auto file = root / "assets/fonts/Play-Regular.ttf";
     std::ifstream in(file, std::ios::binary);
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
                                      std::istreambuf_iterator<char>());
