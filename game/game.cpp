@@ -6,13 +6,13 @@
 #include "engine/scene/resources.hpp"
 #include "engine/ui/ui_registration.hpp"
 #include "game/audio/sound_manager.hpp"
-#include "game/core/configurations.hpp"
 #include "game/core/finite_state_machine.hpp"
-#include "game/core/game_core.hpp"
-#include "game/core/game_initializer.hpp"
-#include "game/core/game_play.hpp"
 #include "game/core/time_manager.hpp"
 #include "game/data/car_customizations.hpp"
+#include "game/session/configurations.hpp"
+#include "game/session/game_core.hpp"
+#include "game/session/game_initializer.hpp"
+#include "game/session/game_play.hpp"
 #include "game/track/branch_node.hpp"
 #include "game/track/checkpoint.hpp"
 #include "game/track/endless_block.hpp"
@@ -42,9 +42,10 @@ namespace game {
 
 void RegisterComponents() {
     using engine::ComponentRegistry;
-    // Race session core.
+    // Clocks and state machines.
     ComponentRegistry::Register<TimeManager>();
     ComponentRegistry::Register<FiniteStateMachine>();
+    // Race session.
     ComponentRegistry::Register<GamePlay>();
     ComponentRegistry::Register<GameCore>();
     ComponentRegistry::Register<GameInitializer>();

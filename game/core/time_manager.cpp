@@ -1,6 +1,7 @@
 #include "game/core/time_manager.hpp"
 
-#include "game/track/level_manager.hpp"
+#include "engine/core/scene_object.hpp"
+#include "game/core/level_root.hpp"
 
 #include <algorithm>
 
@@ -33,14 +34,17 @@ void TimeManager::RemoveSource(const TimeSource* source) {
         sources.erase(it);
 }
 
+void TimeManager::TellLevel(engine::MessageId notice) const {
+    if (const LevelRoot* level = GetEngine().GetService<LevelRoot>())
+        level->Root().Broadcast(notice, engine::Receiver::Optional);
+}
+
 void TimeManager::OnGamePaused() {
-    if (LevelManager* level = LevelManager::FindInstance())
-        level->Object().Broadcast(kOnPause, engine::Receiver::Optional);
+    TellLevel(kOnPause);
 }
 
 void TimeManager::OnGameResumed() {
-    if (LevelManager* level = LevelManager::FindInstance())
-        level->Object().Broadcast(kOnResume, engine::Receiver::Optional);
+    TellLevel(kOnResume);
 }
 
 void TimeManager::OnFrame() {

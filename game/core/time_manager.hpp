@@ -47,7 +47,7 @@ public:
         return sources.size();
     }
 
-    /// Tells the level (the level manager's tree) that the game paused / resumed.
+    /// Tells the level (the tree of the engine's LevelRoot) that the game paused / resumed.
     void OnGamePaused();
     void OnGameResumed();
 
@@ -59,6 +59,8 @@ protected:
     void OnAppFocus(bool focus) override;
 
 private:
+    void TellLevel(engine::MessageId notice) const;
+
     std::shared_ptr<TimeSource> masterSource;
     std::vector<std::shared_ptr<TimeSource>> sources;
 };

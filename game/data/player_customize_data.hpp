@@ -1,7 +1,7 @@
 #pragma once
 // The per-car record of the player's profile: stat levels, ownership and customisations.
 
-#include "game/data/car_data.hpp"
+#include "game/data/car_id.hpp"
 
 #include <cstdint>
 #include <vector>

@@ -2,8 +2,6 @@
 
 #include "engine/core/log.hpp"
 #include "engine/prefs/preference_store.hpp"
-#include "game/core/configurations.hpp"
-#include "game/core/game_play.hpp"
 #include "game/data/player_prefz.hpp"
 
 #include <algorithm>
@@ -157,31 +155,16 @@ void PlayerDataPersistant::SetLevel(std::int32_t value) {
     RefreshLevelLabel();
 }
 
-void PlayerDataPersistant::Load() {
-    std::span<const CarData> catalogue;
-    if (const GamePlay* session = GamePlay::FindInstance())
-        catalogue = session->playerCars;
-    else
-        engine::log::Error("No race session: the profile loads without the car catalogue");
-    Configurations& config = Configurations::Instance();
-    std::vector<std::int32_t> prices;
-    // WorldCount first: an empty configuration gets its one default world.
-    prices.reserve(static_cast<std::size_t>(config.WorldCount()));
-    for (const Configurations::WorldInfo& world : config.worldInfo)
-        prices.push_back(world.coinsNeededToUnlock);
-    Load(catalogue, prices);
-}
-
-void PlayerDataPersistant::Load(std::span<const CarData> catalogue,
+void PlayerDataPersistant::Load(std::span<const CatalogueCar> catalogue,
                                 std::span<const std::int32_t> worldPrices) {
     engine::PreferenceStore* store = StoreOrLog("load");
 
     catalogueOrder.clear();
     for (std::size_t i = 0; i < catalogue.size(); ++i) {
-        const CarData& entry = catalogue[i];
-        const PlayerCustomizeData* d = entry.CustomizationData();
+        const CatalogueCar& entry = catalogue[i];
+        const PlayerCustomizeData* d = entry.start;
         if (d == nullptr) {
-            engine::log::Error("Car catalogue entry " + std::to_string(i) + " (" + entry._name +
+            engine::log::Error("Car catalogue entry " + std::to_string(i) + " (" + entry.name +
                                ") has no car; it is left out of the profile");
             continue;
         }

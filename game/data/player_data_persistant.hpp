@@ -3,12 +3,13 @@
 // per car of the catalogue, kept in the engine's preference store (through PlayerPrefz).
 
 #include "engine/prefs/preference_store.hpp"
-#include "game/data/car_data.hpp"
+#include "game/data/car_id.hpp"
 #include "game/data/player_customize_data.hpp"
 
 #include <cstdint>
 #include <map>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,17 @@ struct StoredDefault {
     std::string_view key;
     engine::PreferenceValue value;
     std::string_view meaning;
+};
+
+/// A car of the garage's catalogue as the profile reads it. The catalogue itself, which
+/// names the cars' components, belongs to the race session.
+struct CatalogueCar {
+    /// The car's starting record (its id, starting and maximum levels); null when the
+    /// catalogue entry names no car.
+    const PlayerCustomizeData* start = nullptr;
+    std::string name;
+    /// Price in coins; a car of price 0 is always owned.
+    std::int32_t cost = 0;
 };
 
 /// The player's profile, one per process (Instance), made on first use.
@@ -99,13 +111,9 @@ public:
     /// Lock flag per world of the configuration (true = locked).
     const std::vector<bool>& WorldLockStatus() const { return worldLockStatus; }
 
-    /// Reads the profile for the race session's catalogue and the configuration's worlds.
-    /// Without a race session the catalogue is empty; without a configuration there is one
-    /// free world.
-    void Load();
     /// Reads the profile for `catalogue` (garage order) and worlds priced `worldPrices`
     /// (unlock price in coins per world id). Records already held are kept as they are.
-    void Load(std::span<const CarData> catalogue, std::span<const std::int32_t> worldPrices);
+    void Load(std::span<const CatalogueCar> catalogue, std::span<const std::int32_t> worldPrices);
     /// Writes everything and flushes the store. The first catalogue car's ownership, stats
     /// and unlock lists are not written here.
     void SaveGameData();

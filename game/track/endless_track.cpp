@@ -5,12 +5,12 @@
 #include "engine/core/scene_object.hpp"
 #include "engine/render/environment.hpp"
 #include "engine/render/renderer.hpp"
-#include "game/core/game_core.hpp"
 #include "game/core/time_manager.hpp"
 #include "game/track/endless_block.hpp"
 #include "game/track/endless_player.hpp"
 #include "game/track/track_branch.hpp"
 #include "game/track/track_controller.hpp"
+#include "game/track/world_road.hpp"
 
 #include <algorithm>
 #include <string_view>
@@ -62,23 +62,23 @@ void EndlessTrack::Describe(engine::TypeBuilder& b) {
 // Set-up
 
 void EndlessTrack::OnCreate() {
-    // The world's track set-up; without a core (a bare scene, a test) the values the track
-    // already holds stand.
-    if (GameCore* core = GameCore::FindInstance()) {
-        const Configurations::WorldInfo& world = core->CurrentWorldInfo();
-        worldBlockList = world.trackInfo.trackDataList;
-        worldBlockID = static_cast<int>(world.trackInfo.worldBlockID);
+    // The world's track set-up; without a world road (a bare scene, a test) the values the
+    // track already holds stand.
+    if (const WorldRoad* road = GetEngine().GetService<WorldRoad>()) {
+        const WorldRoadView world = road->CurrentRoad();
+        worldBlockList = world.setup.trackDataList;
+        worldBlockID = static_cast<int>(world.setup.worldBlockID);
         if (!worldBlockList.empty()) {
             std::vector<engine::Ref<EndlessBlock>>& first = worldBlockList[0].blocks;
             if (first.empty())
                 first.emplace_back();
             if (!first[0])
-                first[0] = core->defaultEndlessBlock;
+                first[0] = world.defaultBlock;
         }
         // The world's sky over its road; the swap refreshes the ambient light too.
-        if (world.skyboxMat)
+        if (world.sky)
             if (auto* renderer = GetEngine().GetService<engine::Renderer>())
-                renderer->SetSky(engine::Sky::FromMaterial(*world.skyboxMat));
+                renderer->SetSky(engine::Sky::FromMaterial(*world.sky));
     }
     randomSetSize = static_cast<int>(worldBlockList.size());
     minDistance = 250.0f;

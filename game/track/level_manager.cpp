@@ -3,6 +3,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/scene/value_codec.hpp"
+#include "game/core/engine_role.hpp"
 #include "game/track/level_object.hpp"
 
 namespace game {
@@ -21,7 +22,12 @@ void LevelManager::Describe(engine::TypeBuilder& b) {
     b.Field<&LevelManager::worldBoundsMax>("worldBoundsMax");
 }
 
+void LevelManager::OnCreate() {
+    ClaimRole<LevelRoot>(GetEngine(), *this);
+}
+
 void LevelManager::OnDestroy() {
+    ReleaseRole<LevelRoot>(GetEngine(), *this);
     ReleaseTree();
 }
 

@@ -2,6 +2,7 @@
 // The level's root and its spatial index of level objects.
 
 #include "engine/math/vector3.hpp"
+#include "game/core/level_root.hpp"
 #include "game/core/singleton.hpp"
 #include "game/track/bounds_g.hpp"
 #include "game/track/level_cell.hpp"
@@ -24,8 +25,9 @@ class LevelObject;
 /// world's ground plane in which the level objects below it are found by box, category
 /// and layer mask.
 ///
-/// The tree is built once, by Initialize, and lives as long as the manager.
-class LevelManager : public Singleton<LevelManager> {
+/// The tree is built once, by Initialize, and lives as long as the manager. The manager is
+/// the engine's LevelRoot while it lives, so the clocks below it can reach the level.
+class LevelManager : public Singleton<LevelManager>, public LevelRoot {
 public:
     /// Set in the editor: the corners of the world box the tree covers.
     engine::Vector3 worldBoundsMin{};
@@ -37,7 +39,7 @@ public:
     static void Describe(engine::TypeBuilder& b);
 
     /// The level's root object (this component's own object).
-    engine::SceneObject& Root() const { return Object(); }
+    engine::SceneObject& Root() const override { return Object(); }
     /// The root of the tree; null before Initialize.
     LevelCell* RootCell() const { return rootCell_; }
     /// The box the tree covers (set by Initialize).
@@ -69,6 +71,7 @@ public:
     std::vector<LevelObject*> Query(std::int32_t mask) const;
 
 protected:
+    void OnCreate() override;
     void OnDestroy() override;
 
 private:

@@ -2,8 +2,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
-#include "game/core/configurations.hpp"
-#include "game/core/game_core.hpp"
+#include "game/track/world_road.hpp"
 #include "game/ui/in_game_ui_page.hpp"
 #include "game/ui/ui_manager.hpp"
 #include "game/vehicles/player_movement.hpp"
@@ -70,16 +69,16 @@ void TrackController::FindPlayer() {
 }
 
 void TrackController::OnCreate() {
-    const GameCore* core = GameCore::FindInstance();
-    if (core)
-        stageConfiguration = core->CurrentWorldInfo().trackInfo.stageConfiguration;
+    const WorldRoad* road = GetEngine().GetService<WorldRoad>();
+    if (road)
+        stageConfiguration = road->CurrentRoad().setup.stageConfiguration;
     FindPlayer();
     currentConfigurationIndex = 0;
     currentAmbientIndex = 0;
     if (stageConfiguration.empty()) {
         // Said once, here: resets and stage changes then quietly have nothing to do. A
-        // bare scene (no core, so no world set-up) is not a faulty world.
-        if (core)
+        // bare scene (no world road, so no world set-up) is not a faulty world.
+        if (road)
             engine::log::Error("TrackController on \"{}\": the world has no ambience stages",
                                Object().Name());
         else

@@ -33,8 +33,8 @@ public:
     };
 
     /// The world's stages in order (they repeat). Installed from the world's track set-up
-    /// when the controller is created; without a core (a bare scene) the values it holds
-    /// stand. They live here rather than on the track, which keeps the block sets.
+    /// when the controller is created; without a world road (a bare scene) the values it
+    /// holds stand. They live here rather than on the track, which keeps the block sets.
     std::vector<StageConfiguration> stageConfiguration;
     /// The player car's movement, whose `distance` is the distance driven this run.
     engine::Ref<PlayerMovement> playerKinematics;

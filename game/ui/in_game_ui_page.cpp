@@ -1,13 +1,14 @@
 #include "game/ui/in_game_ui_page.hpp"
 
-#include "game/core/game_play.hpp"
+#include "engine/core/engine.hpp"
+#include "game/core/race_session.hpp"
 
 #include <fmt/format.h>
 
 namespace game {
 
 void InGameUIPage::OnEnable() {
-    if (GamePlay* session = GamePlay::FindInstance())
+    if (RaceSession* session = GetEngine().GetService<RaceSession>())
         session->OnInitGameplayTime();
 }
 
@@ -17,7 +18,7 @@ void InGameUIPage::NowStartGame() {
 }
 
 void InGameUIPage::UpdateIngameCoinsText() {
-    const GamePlay* session = GamePlay::FindInstance();
+    const RaceSession* session = GetEngine().GetService<RaceSession>();
     coinsText = fmt::format("{}", session ? session->CoinsCollected() : 0);
 }
 

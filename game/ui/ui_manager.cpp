@@ -1,8 +1,9 @@
 #include "game/ui/ui_manager.hpp"
 
+#include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
-#include "game/core/game_play.hpp"
+#include "game/core/race_session.hpp"
 #include "game/ui/in_game_ui_page.hpp"
 
 namespace game {
@@ -20,11 +21,8 @@ void UIManager::ShowGameOverMulti() {
 }
 
 void UIManager::QuitGame() {
-    if (GamePlay* session = GamePlay::Instance()) {
-        session->ChangeState(GameplayStates::Offgame);
-        session->GamePlayStarted = false;
-        session->ResetEnvironment();
-    }
+    if (RaceSession* session = GetEngine().GetService<RaceSession>())
+        session->QuitGame();
 }
 
 void UIManager::OnCheckpointEnter() {

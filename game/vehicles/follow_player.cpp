@@ -12,4 +12,8 @@ void FollowPlayer::OnSlowMoActive(bool active) {
     }
 }
 
+void FollowPlayer::Describe(engine::TypeBuilder& b) {
+    b.Message<&FollowPlayer::ChangeCamera>("ChangeCamera");
+}
+
 } // namespace game

@@ -1,8 +1,9 @@
 #include "game/vehicles/player_movement.hpp"
 
+#include "engine/core/engine.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/physics/rigid_body.hpp"
-#include "game/core/game_play.hpp"
+#include "game/core/race_session.hpp"
 
 namespace game {
 
@@ -31,15 +32,13 @@ void PlayerMovement::Reset(float newMaxSpeed, const engine::Vector3& startVeloci
 }
 
 void PlayerMovement::OnTimeEnded() {
-    ++timeEndedCount;
     OnNitroActive(false);
-    if (GamePlay* session = GamePlay::FindInstance())
+    if (RaceSession* session = GetEngine().GetService<RaceSession>())
         session->NitroEndCloseToGameOver();
     isStopping = true;
 }
 
 void PlayerMovement::OnStartRunning() {
-    ++startRunningCount;
     isStopping = false;
 }
 
@@ -53,6 +52,7 @@ void PlayerMovement::Describe(engine::TypeBuilder& b) {
     b.Message<&PlayerMovement::OnStartGame>("OnStartGame");
     b.Message<&PlayerMovement::OnGameover>("OnGameover");
     b.Message<&PlayerMovement::PlayerIsResurrected>("PlayerIsResurrected");
+    b.Message<&PlayerMovement::ResumeInStoppingState>("ResumeInStoppingState");
 }
 
 } // namespace game

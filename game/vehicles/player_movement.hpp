@@ -34,10 +34,6 @@ public:
     bool collisionProtected = false;
     /// The start velocity of the last Reset (the body gets it too when there is one).
     engine::Vector3 resetVelocity{};
-    /// What the car last received from the session (for the run's own checks).
-    int timeEndedCount = 0;
-    int startRunningCount = 0;
-    int resumeInStoppingCount = 0;
 
     bool PlayerIsStopping() const { return isStopping; }
     /// The body's velocity (zero without a body).
@@ -53,7 +49,6 @@ public:
     /// Takes over from the car it replaces.
     void Reset(float newMaxSpeed, const engine::Vector3& startVelocity, float newStartDistance,
                std::int32_t lane);
-    void ResumeInStoppingState() { ++resumeInStoppingCount; }
 
     // Session messages.
     /// Time is up: nitro off, both gauges emptied, the car starts stopping.
@@ -63,6 +58,9 @@ public:
     void OnStartGame() {}
     void OnGameover() {}
     void PlayerIsResurrected() {}
+    /// A car swapped in after the time ran out takes up the stop again; the stop itself
+    /// comes with the car's driving.
+    void ResumeInStoppingState() {}
 
     static void Describe(engine::TypeBuilder& b);
 };

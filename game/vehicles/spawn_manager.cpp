@@ -3,7 +3,6 @@
 namespace game {
 
 void SpawnManager::SpawnTrafficRandomly(float, int count, float) {
-    ++spawnRequests;
     lastSpawnCount = count;
 }
 

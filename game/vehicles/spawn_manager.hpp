@@ -19,7 +19,6 @@ public:
     void OnChangePlayerCar() {}
     void PlayerIsResurrected() {}
 
-    int spawnRequests = 0;
     int lastSpawnCount = 0;
     int raceStarts = 0;
 

@@ -4,7 +4,6 @@
 #include "game/core/time_manager.hpp"
 
 #include "engine/core/engine.hpp"
-#include "game/core/game_play.hpp"
 #include "game/game.hpp"
 #include "game/track/level_manager.hpp"
 #include "tests/support/engine_fixture.hpp"
@@ -209,11 +208,11 @@ TEST_F(SingletonTest, AMissingManagerIsMadeWithItsClock) {
 }
 
 TEST_F(SingletonTest, DuplicatesServeWithoutAThird) {
-    auto& a = Make("A").AddComponent<game::GamePlay>();
-    auto& b = Make("B").AddComponent<game::GamePlay>();
-    game::GamePlay* found = game::GamePlay::Instance();
+    auto& a = Make("A").AddComponent<game::TimeManager>();
+    auto& b = Make("B").AddComponent<game::TimeManager>();
+    game::TimeManager* found = game::TimeManager::Instance();
     EXPECT_TRUE(found == &a || found == &b);
-    std::vector<game::GamePlay*> all;
+    std::vector<game::TimeManager*> all;
     engine.FindComponents(all);
     EXPECT_EQ(all.size(), 2u);
 }

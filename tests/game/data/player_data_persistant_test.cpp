@@ -4,8 +4,6 @@
 #include "game/data/player_data_persistant.hpp"
 
 #include "engine/scene/data_reader.hpp"
-#include "game/core/configurations.hpp"
-#include "game/core/game_play.hpp"
 #include "game/data/player_prefz.hpp"
 #include "game/vehicles/player_movement.hpp"
 #include "tests/support/engine_fixture.hpp"
@@ -15,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,7 +32,7 @@ constexpr std::int32_t kMinInt = std::numeric_limits<std::int32_t>::min();
 // (one free, two priced).
 class ProfileTest : public lanefire::test::EngineTest {
 protected:
-    std::vector<game::CarData> catalogue;
+    std::vector<game::CatalogueCar> catalogue;
     const std::vector<std::int32_t> worldPrices = {0, 1000, 2500};
 
     ProfileTest() {
@@ -61,11 +58,7 @@ protected:
         d.maxResistance = max[2];
         d.maxNitroSpeed = max[3];
         d.maxGrip = max[4];
-        game::CarData entry;
-        entry.car = &movement;
-        entry._name = name;
-        entry.cost = cost;
-        catalogue.push_back(entry);
+        catalogue.push_back({&d, name, cost});
     }
 
     PlayerDataPersistant& Profile() { return PlayerDataPersistant::Instance(); }
@@ -399,7 +392,7 @@ TEST_F(ProfileTest, InitPlayerDataRaisesDrivingStatsToOne) {
 
 TEST_F(ProfileTest, BuyingACarCopiesFourStatsAndSaves) {
     PlayerDataPersistant& p = Loaded();
-    PlayerCustomizeData bought = catalogue[1].car->customizationData;
+    PlayerCustomizeData bought = *catalogue[1].start;
     bought.acceleration = 4;
     bought.speed = 3;
     bought.resistance = 2;
@@ -492,32 +485,14 @@ TEST_F(ProfileTest, OutsideTheCatalogueAndTheWorldsIsAnErrorNotACrash) {
     EXPECT_EQ(log.Errors().size(), 4u);
 
     log.Clear();
-    game::CarData orphan;
-    orphan._name = "Ghost";
+    game::CatalogueCar orphan;
+    orphan.name = "Ghost";
     catalogue.insert(catalogue.begin() + 1, orphan);
     Reloaded();
     EXPECT_EQ(log.Errors(), std::vector<std::string>{
                                 "Car catalogue entry 1 (Ghost) has no car; it is left out of "
                                 "the profile"});
     EXPECT_EQ(Profile().CarList().size(), 3u);
-}
-
-TEST_F(ProfileTest, LoadReadsTheSessionsCatalogueAndTheConfiguredWorlds) {
-    auto config = std::make_shared<game::Configurations>();
-    config->worldInfo.resize(4);
-    const std::int32_t prices[] = {0, 300, 0, 800};
-    for (std::size_t i = 0; i < 4; ++i)
-        config->worldInfo[i].coinsNeededToUnlock = prices[i];
-    game::Configurations::SetInstance(config);
-    Make("Session").AddComponent<game::GamePlay>().playerCars = catalogue;
-    prefs.SetInt("Car11_P_ACC", 8);
-
-    Profile().Load();
-    game::Configurations::SetInstance(nullptr);
-    EXPECT_EQ(Profile().WorldLockStatus(), (std::vector<bool>{false, true, false, true}));
-    EXPECT_EQ(Profile().CarList().size(), 3u);
-    EXPECT_EQ(Profile().GetCarUpgradeValue(CarID::Car11, 0), 8);
-    ExpectNoErrors();
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include "game/track/track_controller.hpp"
 
-#include "tests/game/core/session_fixture.hpp"
+#include "tests/game/session/session_fixture.hpp"
 
 #include <gtest/gtest.h>
 

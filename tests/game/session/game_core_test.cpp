@@ -1,20 +1,23 @@
-// The core's lanes and world objects, and the configuration's rules.
+// The core's lanes and world objects, the profile it loads, and the configuration's rules.
 
-#include "game/core/game_core.hpp"
+#include "game/session/game_core.hpp"
 
 #include "engine/core/clock.hpp"
 #include "engine/physics/physics_system.hpp"
 #include "engine/scene/resources.hpp"
 #include "engine/scene/template_library.hpp"
-#include "game/core/configurations.hpp"
 #include "game/game.hpp"
-#include "tests/game/core/session_fixture.hpp"
+#include "game/session/configurations.hpp"
+#include "tests/game/session/session_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -169,6 +172,66 @@ TEST_F(GameCoreTest, TheProfileIsSavedInTheBackgroundAndReadBackOnReturn) {
     EXPECT_EQ(sound->deviceMusicChecks, 0);
     Step(); // the music check waits for the end of the frame
     EXPECT_EQ(sound->deviceMusicChecks, 1);
+}
+
+// The core reads the profile when it is made, for the session's car catalogue and the
+// configured worlds' prices.
+class ProfileLoadTest : public lanefire::test::EngineTest {
+protected:
+    ProfileLoadTest() {
+        game::Setup(engine);
+        game::PlayerDataPersistant::ResetInstance();
+        auto config = std::make_shared<Configurations>();
+        config->worldInfo.resize(4);
+        const std::int32_t prices[] = {0, 300, 0, 800};
+        for (std::size_t i = 0; i < 4; ++i)
+            config->worldInfo[i].coinsNeededToUnlock = prices[i];
+        Configurations::SetInstance(config);
+    }
+    ~ProfileLoadTest() override {
+        Configurations::SetInstance(nullptr);
+        game::PlayerDataPersistant::ResetInstance();
+    }
+    static const game::PlayerDataPersistant& Profile() {
+        return game::PlayerDataPersistant::Instance();
+    }
+};
+
+TEST_F(ProfileLoadTest, TheCoreReadsTheSessionsCatalogueBeforeTheSessionIsMade) {
+    // As in the racer scene: the core comes first in the file, so it is created before the
+    // session, whose catalogue the file has set already.
+    auto& level = Make("Level");
+    level.SetActive(false);
+    Make("GameCore", &level).AddComponent<GameCore>();
+    auto& session = Make("GamePlay", &level).AddComponent<game::GamePlay>();
+    struct Car {
+        const char* name;
+        game::CarID id;
+        std::int32_t cost;
+    };
+    for (const Car& c :
+         {Car{"Starter", game::CarID::Car1, 0}, Car{"Middle", game::CarID::Car3, 500},
+          Car{"Top", game::CarID::Car11, 900}}) {
+        auto& movement = Make(c.name).AddComponent<game::PlayerMovement>();
+        movement.customizationData.carId = c.id;
+        session.playerCars.push_back({&movement, c.name, c.cost});
+    }
+    prefs.SetInt("Car11_P_ACC", 8);
+
+    level.SetActive(true);
+
+    EXPECT_EQ(Profile().WorldLockStatus(), (std::vector<bool>{false, true, false, true}));
+    EXPECT_EQ(Profile().CarList().size(), 3u);
+    EXPECT_EQ(game::PlayerDataPersistant::Instance().GetCarUpgradeValue(game::CarID::Car11, 0), 8);
+    ExpectNoErrors();
+}
+
+TEST_F(ProfileLoadTest, WithoutASessionTheProfileHasNoCarsAndSaysSo) {
+    Make("GameCore").AddComponent<GameCore>();
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"No race session: the profile loads "
+                                                     "without the car catalogue"});
+    EXPECT_TRUE(Profile().CarList().empty());
+    EXPECT_EQ(Profile().WorldLockStatus(), (std::vector<bool>{false, true, false, true}));
 }
 
 TEST(ConfigurationAssetTest, TheShippedConfigurationHasPricedWorldsBetsAndDailyRewards) {

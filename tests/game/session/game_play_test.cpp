@@ -1,9 +1,9 @@
 // The race session: states, the run timer by mode, gauges, health, the end of a run,
 // resurrection, coins and the car swap.
 
-#include "game/core/game_play.hpp"
+#include "game/session/game_play.hpp"
 
-#include "tests/game/core/session_fixture.hpp"
+#include "tests/game/session/session_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -61,23 +61,24 @@ TEST_F(GamePlayTest, StateChangesBroadcastAndPlaceTheCar) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        session->ChangeState(c.from);
         car->Object().SetActive(true);
         car->distance = 33.0f;
-        session->gameState = c.from;
         probe->heard.clear();
         session->ChangeState(c.to);
         EXPECT_EQ(session->GameState(), c.to);
         EXPECT_EQ(probe->heard, c.heard);
         EXPECT_EQ(car->Object().ActiveSelf(), c.carActive);
     }
-    session->gameState = GameplayStates::Offgame;
+    session->ChangeState(GameplayStates::Offgame);
+    car->distance = 33.0f;
     session->ChangeState(GameplayStates::Start);
     EXPECT_EQ(car->distance, 0.0f);
     EXPECT_EQ(car->Object().GetTransform().Position().z, game::PlayerMovement::kStartOffset);
 }
 
 TEST_F(GamePlayTest, LeavingThePauseResumesTheClockFirst) {
-    session->gameState = GameplayStates::Paused;
+    session->ChangeState(GameplayStates::Paused);
     Master().Pause();
     session->ChangeState(GameplayStates::Paused);
     EXPECT_TRUE(Master().IsPaused());
@@ -108,9 +109,9 @@ TEST_F(GamePlayTest, TheRunTimerStartsByMode) {
         core->gameMode = c.mode;
         session->RaceStarted();
         EXPECT_EQ(session->GamePlayTime(), c.expected);
-        EXPECT_TRUE(session->GamePlayStarted);
-        EXPECT_EQ(session->freezeGameplayTimeTimer, game::GamePlay::kFreezeTime);
+        EXPECT_TRUE(session->GamePlayStarted());
         EXPECT_EQ(log.Count(engine::LogLevel::Error, "no bet 9"), c.bet == 9 ? 1u : 0u);
+        ExpectFreezeThenCountdown();
     }
 }
 
@@ -132,7 +133,7 @@ TEST_F(GamePlayTest, TheTimerFreezesAfterTheStartAndAfterACheckpoint) {
 
 TEST_F(GamePlayTest, TheWarningStartsOncePerCountdownAndAResurrectionRearmsIt) {
     StartRun(GameMode::Single);
-    session->freezeGameplayTimeTimer = -1.0f;
+    Step(92); // past the start's freeze
     session->SetGamePlayTime(5.05f);
     Step(6);
     EXPECT_EQ(sound->endingTimeStarts, 1);
@@ -184,7 +185,7 @@ TEST_F(GamePlayTest, GaugesRefillAndDrainOnTheMasterClock) {
     EXPECT_FALSE(session->slowmoed());
     EXPECT_EQ(engine.GetTime().TimeScale(), 1.0f);
     EXPECT_EQ(engine.GetTime().FixedStep(), 0.02f);
-    EXPECT_EQ(camera->cameraChanges, 1);
+    EXPECT_EQ(Heard("MainCamera heard ChangeCamera"), 1u);
 }
 
 TEST_F(GamePlayTest, NitroStartsOnlyWithMoreThanATenthOfGauge) {
@@ -220,36 +221,41 @@ TEST_F(GamePlayTest, TheSecondHitEndsTheRunAndOnlyTheEndlessModesOfferAContinue)
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode));
         page->gameOverPageShown = false;
-        car->timeEndedCount = 0;
+        log.Clear();
         StartRun(c.mode);
         session->OnInitGameplayTime();
         session->SetCarHealth(session->CarHealth() - 1);
-        EXPECT_TRUE(session->GamePlayStarted);
+        EXPECT_TRUE(session->GamePlayStarted());
         session->SetCarHealth(session->CarHealth() - 1);
-        EXPECT_FALSE(session->GamePlayStarted);
+        EXPECT_FALSE(session->GamePlayStarted());
         EXPECT_EQ(session->CarHealth(), 0);
-        EXPECT_EQ(session->canRessurect, c.canRessurect);
+        EXPECT_EQ(session->CanRessurect(), c.canRessurect);
         EXPECT_TRUE(page->gameOverPageShown);
-        EXPECT_EQ(car->timeEndedCount, 1);
+        EXPECT_EQ(Heard("Player heard OnTimeEnded"), 1u);
     }
 }
 
 TEST_F(GamePlayTest, ARunFinishesOnceUntilItIsOpenedAgain) {
     StartRun(GameMode::Single);
+    session->SetNitroRatio(0.6f);
+    session->SetSlowmoRatio(0.6f);
     session->FinishGame();
+    // The car, told its time is up, has the session empty both gauges.
+    EXPECT_FLOAT_EQ(session->NitroRatio(), -0.1f);
+    EXPECT_FLOAT_EQ(session->SlowmoRatio(), -0.1f);
     page->gameOverPageShown = false;
     // A late hit and a timer at zero after the end do nothing more.
     session->SetCarHealth(0);
     session->SetGamePlayTime(0.0f);
     Step(3);
-    EXPECT_EQ(car->timeEndedCount, 1);
+    EXPECT_EQ(Heard("Player heard OnTimeEnded"), 1u);
     EXPECT_FALSE(page->gameOverPageShown);
 
     session->SetCarHealth(game::GamePlay::MAX_HEALTH);
     session->RessurectingPlayerNow(10.0f);
-    EXPECT_TRUE(session->GamePlayStarted);
+    EXPECT_TRUE(session->GamePlayStarted());
     session->FinishGame();
-    EXPECT_EQ(car->timeEndedCount, 2);
+    EXPECT_EQ(Heard("Player heard OnTimeEnded"), 2u);
     EXPECT_TRUE(page->gameOverPageShown);
 }
 
@@ -260,8 +266,7 @@ TEST_F(GamePlayTest, AResurrectionAddsTimeAndTellsTheCarAndTheLevel) {
     probe->heard.clear();
     session->RessurectingPlayerNow(10.0f);
     EXPECT_EQ(session->GamePlayTime(), 10.0f);
-    EXPECT_EQ(session->freezeGameplayTimeTimer, -1.0f);
-    EXPECT_EQ(car->startRunningCount, 1);
+    EXPECT_EQ(Heard("Player heard OnStartRunning"), 1u);
     EXPECT_EQ(car->keepSpeedTimer, 2.0f);
     EXPECT_EQ(probe->heard, std::vector<std::string>{"PlayerIsResurrected"});
     Step(60); // no freeze: the clock counts down at once
@@ -270,15 +275,14 @@ TEST_F(GamePlayTest, AResurrectionAddsTimeAndTellsTheCarAndTheLevel) {
 
 TEST_F(GamePlayTest, NitroKeepsATimedOutRunGoingUntilTheFrameAfterItEnds) {
     StartRun(GameMode::TimeTrial);
-    session->freezeGameplayTimeTimer = -1.0f;
     session->SetGamePlayTime(0.0f);
     session->SetNitroButtonPressed(true);
     car->nitroActive = true; // the car keeps its nitro while the gauge lasts
     Step(5);
-    EXPECT_EQ(car->timeEndedCount, 0);
+    EXPECT_EQ(Heard("Player heard OnTimeEnded"), 0u);
     car->nitroActive = false;
     Step(1);
-    EXPECT_EQ(car->timeEndedCount, 1);
+    EXPECT_EQ(Heard("Player heard OnTimeEnded"), 1u);
 }
 
 TEST_F(GamePlayTest, AnOnlineRaceEndsInTheLobbyAndLeavesTheRun) {
@@ -290,7 +294,7 @@ TEST_F(GamePlayTest, AnOnlineRaceEndsInTheLobbyAndLeavesTheRun) {
     EXPECT_TRUE(ui->gameOverMultiShown);
     EXPECT_FALSE(page->Object().ActiveSelf());
     EXPECT_EQ(session->GameState(), GameplayStates::Offgame);
-    EXPECT_FALSE(session->GamePlayStarted);
+    EXPECT_FALSE(session->GamePlayStarted());
     EXPECT_FALSE(page->gameOverPageShown);
 }
 
@@ -329,7 +333,9 @@ TEST_F(GamePlayTest, ACarCopiedFromATemplateTakesOverAndTheTemplateSurvives) {
     // replace the current car, not the template.
     auto& templ = Make("Template", &level->Object());
     templ.GetTransform().SetAsFirstSibling(); // a tag search meets it before the car
-    templ.AddComponent<game::PlayerMovement>().maxSpeed = 55.0f;
+    auto& templMovement = templ.AddComponent<game::PlayerMovement>();
+    templMovement.maxSpeed = 55.0f;
+    templMovement.customizationData.carId = game::CarID::Car5; // tells its copies apart
     templ.SetTag("Player");
     core->selectedCar = &templ;
     engine::SceneObject* oldCar = &car->Object();
@@ -340,7 +346,7 @@ TEST_F(GamePlayTest, ACarCopiedFromATemplateTakesOverAndTheTemplateSurvives) {
 
     session->CreatePlayerCarByRef(&templ);
 
-    game::PlayerMovement* fresh = session->player.Get();
+    game::PlayerMovement* fresh = session->Player();
     ASSERT_NE(fresh, nullptr);
     EXPECT_NE(&fresh->Object(), &templ);
     EXPECT_EQ(fresh->Object().Name(), "Player");
@@ -352,14 +358,22 @@ TEST_F(GamePlayTest, ACarCopiedFromATemplateTakesOverAndTheTemplateSurvives) {
     EXPECT_TRUE(oldCar->IsDestroyed());
     EXPECT_FALSE(templ.IsDestroyed());
     EXPECT_FALSE(templ.CompareTag("Player"));
-    EXPECT_EQ(session->carSelectedRef.Get(), &templ);
     EXPECT_EQ(probe->heard, std::vector<std::string>{"OnChangePlayerCar"});
+
+    // The session remembers the template: a fresh car in the run (back from a boost) is
+    // another copy of it.
+    session->OnChangeCarEvent(engine::Vector3::Zero());
+    game::PlayerMovement* again = session->Player();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, fresh);
+    EXPECT_EQ(again->customizationData.carId, game::CarID::Car5);
+    EXPECT_FALSE(templ.IsDestroyed());
 
     // The next run start copies the same template again.
     templ.SetActive(true);
     session->CreatePlayerCarByRef(&templ);
     EXPECT_FALSE(templ.IsDestroyed());
-    EXPECT_NE(session->player.Get(), fresh);
+    EXPECT_NE(session->Player(), again);
 }
 
 TEST_F(GamePlayTest, ATemplateThatIsTheCurrentCarIsHiddenNotDestroyed) {
@@ -367,7 +381,7 @@ TEST_F(GamePlayTest, ATemplateThatIsTheCurrentCarIsHiddenNotDestroyed) {
     session->CreatePlayerCarByRef(&car->Object());
     ASSERT_NE(core->selectedCar.Get(), nullptr);
     EXPECT_FALSE(core->selectedCar->ActiveSelf());
-    EXPECT_NE(session->player.Get(), car);
+    EXPECT_NE(session->Player(), car);
 }
 
 TEST_F(GamePlayTest, ASwappedCarStartsFromTheOldCarsPlaceAndState) {
@@ -377,37 +391,50 @@ TEST_F(GamePlayTest, ASwappedCarStartsFromTheOldCarsPlaceAndState) {
         bool stopping;
         bool pageShown;
         bool runStarted;
+        float timeLeft;
         float startSpeed;
         bool inheritsDead;
         bool inheritsStopping;
+        bool resumesStop;
     };
+    constexpr float kSwap = game::GamePlay::kSwapSpeed;
     const Case cases[] = {
-        {"driving in a run", false, false, true, false, game::GamePlay::kSwapSpeed, false, false},
-        {"in the menus", false, false, false, false, 0.0f, false, false},
-        {"dead", true, false, true, false, 0.0f, true, false},
-        {"stopping", false, true, true, false, 0.0f, false, true},
-        {"dead while the clock runs", true, false, true, true, 0.0f, false, false},
+        {"driving in a run", false, false, true, false, 30.0f, kSwap, false, false, false},
+        {"in the menus", false, false, false, false, 30.0f, 0.0f, false, false, false},
+        {"dead", true, false, true, false, 30.0f, 0.0f, true, false, false},
+        {"stopping", false, true, true, false, 30.0f, 0.0f, false, true, false},
+        {"stopping at the end of the time", false, true, true, false, 0.0f, 0.0f, false, true,
+         true},
+        {"the time ran out in the menus", false, true, false, false, 0.0f, 0.0f, false, true,
+         false},
+        {"dead while the clock runs", true, false, true, true, 30.0f, 0.0f, false, false, false},
     };
     auto& templ = Make("Template");
     templ.AddComponent<game::PlayerMovement>();
+    templ.AddComponent<lanefire::test::SessionEars>(); // every copy hears for itself
     templ.SetActive(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        game::PlayerMovement* old = session->player.Get();
+        game::PlayerMovement* old = session->Player();
         ASSERT_NE(old, nullptr);
         old->isDead = c.dead;
         old->isStopping = c.stopping;
         old->Object().GetTransform().SetPosition({1.0f, 0.5f, 300.0f});
-        session->GamePlayStarted = c.runStarted;
+        if (c.runStarted)
+            session->ExtendGameplay(); // the clock runs, as while nitro carries a run on
+        ASSERT_EQ(session->GamePlayStarted(), c.runStarted);
+        session->SetGamePlayTime(c.timeLeft);
         ui->ShowPage(c.pageShown ? game::UIScreens::PlayModeScreen : game::UIScreens::GarageScreen);
+        log.Clear();
         session->CreatePlayerCarByRef(&templ);
-        game::PlayerMovement* fresh = session->player.Get();
+        game::PlayerMovement* fresh = session->Player();
         ASSERT_NE(fresh, nullptr);
         EXPECT_NE(fresh, old);
         EXPECT_EQ(fresh->Object().GetTransform().Position().z, 300.0f);
         EXPECT_EQ(fresh->resetVelocity.z, c.startSpeed);
         EXPECT_EQ(fresh->isDead, c.inheritsDead);
         EXPECT_EQ(fresh->isStopping, c.inheritsStopping);
+        EXPECT_EQ(Heard("Player heard ResumeInStoppingState"), c.resumesStop ? 1u : 0u);
         EXPECT_FALSE(templ.ActiveSelf());
         fresh->isDead = false;
         fresh->isStopping = false;
@@ -434,10 +461,10 @@ TEST_F(CarReturnTest, ACarBackFromItsStopIsProtectedOrGroundedByTheTimeLeft) {
     };
     for (const Case& c : {Case{30.0f, true, 4.0f}, Case{0.0f, false, 0.0f}}) {
         SCOPED_TRACE(c.timeLeft);
-        session->player->Object().GetTransform().SetPosition({2.0f, 4.0f, 500.0f});
+        session->Player()->Object().GetTransform().SetPosition({2.0f, 4.0f, 500.0f});
         session->SetGamePlayTime(c.timeLeft);
         session->BackToDefaultCar();
-        game::PlayerMovement* fresh = session->player.Get();
+        game::PlayerMovement* fresh = session->Player();
         ASSERT_NE(fresh, nullptr);
         EXPECT_EQ(fresh->collisionProtected, c.protectedCar);
         const engine::Vector3 p = fresh->Object().GetTransform().Position();
@@ -452,13 +479,14 @@ TEST_F(CarReturnTest, NitroExtendsAnEndedRunOnlyWhileItLasts) {
     session->SetGamePlayTime(0.0f);
     session->FinishGame();
     session->ExtendGameplay();
-    EXPECT_TRUE(session->GamePlayStarted);
-    EXPECT_FALSE(session->wasGamePlayStarted);
-    Step(3); // the empty timer does not end the extension
-    EXPECT_TRUE(session->GamePlayStarted);
-    EXPECT_EQ(car->timeEndedCount, 1);
+    EXPECT_TRUE(session->GamePlayStarted());
+    // The clock runs as an extension, not as the run: the empty timer does not end it
+    // again, and the end of the extension stops it.
+    Step(3);
+    EXPECT_TRUE(session->GamePlayStarted());
+    EXPECT_EQ(Heard("Player heard OnTimeEnded"), 1u);
     session->EndExtendGameplay();
-    EXPECT_FALSE(session->GamePlayStarted);
+    EXPECT_FALSE(session->GamePlayStarted());
 }
 
 TEST_F(CarReturnTest, ShowingTheInRacePageOpensTheRunsCounters) {
@@ -471,17 +499,20 @@ TEST_F(CarReturnTest, ShowingTheInRacePageOpensTheRunsCounters) {
         SCOPED_TRACE(c.distance);
         ui->ShowPage(game::UIScreens::GarageScreen);
         car->distance = c.distance;
-        session->checkpointCounter = 4;
+        session->RaceStarted(); // the run's first checkpoint count...
+        for (int i = 0; i < 3; ++i)
+            session->OnUpdateGameplayTime(true); // ...and three checkpoints passed
+        Step(92);                                // past the freeze they armed
         page->interfaceDistance = 99;
         session->SetCarHealth(1);
         session->SetCoinsCollected(17);
         ui->ShowPage(game::UIScreens::PlayModeScreen);
         EXPECT_EQ(session->CarHealth(), game::GamePlay::MAX_HEALTH);
         EXPECT_EQ(session->CoinsCollected(), 0);
-        EXPECT_TRUE(session->canRessurect);
+        EXPECT_TRUE(session->CanRessurect());
         EXPECT_EQ(session->CheckpointCounter(), c.checkpoints);
         EXPECT_EQ(page->interfaceDistance, c.shownDistance);
-        EXPECT_EQ(session->freezeGameplayTimeTimer, game::GamePlay::kFreezeTime);
+        ExpectFreezeThenCountdown();
     }
 }
 

@@ -1,17 +1,12 @@
 #pragma once
-// The car catalogue's entry and the names that identify cars and their customisations.
+// The names that identify cars and their customisations.
 
-#include "engine/core/handle.hpp"
 #include "engine/scene/value_codec.hpp"
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace game {
-
-class PlayerMovement;
-struct PlayerCustomizeData;
 
 /// A car's identity. Its name prefixes every stored key of the car; value 0 has two names
 /// and keys use the first, "None".
@@ -42,26 +37,6 @@ enum class CustomiztionType : std::int32_t {
     Color = 0,
     Sticker = 1,
     Rim = 2,
-};
-
-/// One entry of the car catalogue (the race session's `playerCars`, in garage order).
-/// Everything in it is set in the scene.
-struct CarData {
-    /// The car's driving component; its `customizationData` holds the car's id and its
-    /// starting and maximum stat levels.
-    engine::Ref<PlayerMovement> car;
-    std::string _name;
-    /// Price in coins; a car of price 0 is always owned.
-    std::int32_t cost = 0;
-
-    /// The record of `car`, or null when the reference is absent.
-    const PlayerCustomizeData* CustomizationData() const;
-    /// The id of `car`'s record (None when the reference is absent).
-    CarID carID() const;
-    /// The same id as a number.
-    std::int32_t intID() const;
-
-    static void Describe(engine::TypeBuilder& b);
 };
 
 } // namespace game

@@ -1,14 +1,15 @@
-#include "game/core/game_play.hpp"
+#include "game/session/game_play.hpp"
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/scene/resources.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/audio/sound_manager.hpp"
-#include "game/core/configurations.hpp"
-#include "game/core/game_core.hpp"
-#include "game/core/game_initializer.hpp"
+#include "game/core/engine_role.hpp"
 #include "game/core/time_manager.hpp"
+#include "game/session/configurations.hpp"
+#include "game/session/game_core.hpp"
+#include "game/session/game_initializer.hpp"
 #include "game/track/endless_player.hpp"
 #include "game/track/endless_track.hpp"
 #include "game/track/level_manager.hpp"
@@ -33,6 +34,8 @@ const engine::MessageId kPlayerIsResurrected("PlayerIsResurrected");
 const engine::MessageId kOnChangePlayerCar("OnChangePlayerCar");
 const engine::MessageId kOnChangePlayerEffect("OnChangePlayerEffect");
 const engine::MessageId kOnCollisionProtection("OnCollisionProtectionActivation");
+const engine::MessageId kResumeInStoppingState("ResumeInStoppingState");
+const engine::MessageId kChangeCamera("ChangeCamera");
 
 constexpr float kMinRatio = -0.1f;
 constexpr float kSlowmoOffBelow = 0.1f;
@@ -64,9 +67,14 @@ TimeSource& GamePlay::Clock() const {
 }
 
 void GamePlay::OnCreate() {
-    if (!player)
-        player = GetEngine().FindComponent<PlayerMovement>();
+    ClaimRole<RaceSession>(GetEngine(), *this);
+    if (!_player)
+        _player = GetEngine().FindComponent<PlayerMovement>();
     // The engine compiles its shaders when a renderer exists; nothing to warm up here.
+}
+
+void GamePlay::OnDestroy() {
+    ReleaseRole<RaceSession>(GetEngine(), *this);
 }
 
 // --- properties ---
@@ -79,8 +87,8 @@ void GamePlay::SetNitroRatio(float value) {
     _nitroRatio = std::clamp(value, kMinRatio, 1.0f);
     if (InGameUIPage* page = ActiveInGamePage())
         page->nitroBarIndicator = std::clamp(_nitroRatio, 0.0f, 1.0f);
-    if ((_nitroRatio < 0.0f || !_nitroPressed) && player)
-        player->OnNitroActive(false);
+    if ((_nitroRatio < 0.0f || !_nitroPressed) && _player)
+        _player->OnNitroActive(false);
 }
 
 void GamePlay::SetSlowmoRatio(float value) {
@@ -106,7 +114,7 @@ void GamePlay::Setslowmoed(bool value) {
         GetEngine().GetTime().SetTimeScale(kNormalTimeScale);
         GetEngine().GetTime().SetFixedStep(kNormalFixedStep);
         if (FollowPlayer* camera = MainCamera.Get())
-            camera->ChangeCamera();
+            camera->Object().Send(kChangeCamera);
     }
     // Switching on with an empty gauge still sets the flag: the gauge then stands still
     // until it is switched off again.
@@ -164,10 +172,10 @@ void GamePlay::ChangeState(GameplayStates newState) {
 
 void GamePlay::SwitchToStart() {
     BroadcastToLevel(kOnGameover);
-    if (player)
-        player->Object().SetActive(true);
+    if (_player)
+        _player->Object().SetActive(true);
     BroadcastToLevel(kOnStartGame);
-    if (PlayerMovement* car = player.Get()) {
+    if (PlayerMovement* car = _player.Get()) {
         car->ShiftPlayerForward();
         car->OnStartPlayerRun();
     }
@@ -185,22 +193,28 @@ void GamePlay::SwitchToOffgame() {
     sound->ResetIngameMusic();
     sound->PlayOffGameMusic();
     BroadcastToLevel(kOnGameover);
-    if (player)
-        player->Object().SetActive(false);
+    if (_player)
+        _player->Object().SetActive(false);
     gameState = GameplayStates::Offgame;
 }
 
 void GamePlay::ResetEnvironment() {
     BroadcastToLevel(kOnGameover);
-    if (player)
-        player->Object().SetActive(false);
+    if (_player)
+        _player->Object().SetActive(false);
 }
 
 void GamePlay::OnGameover() {
     SetSlowmoRatio(-1.0f);
     SetNitroRatio(-1.0f);
-    GamePlayStarted = false;
+    _gamePlayStarted = false;
     SoundManager::Instance()->StopEndingTimeSound();
+}
+
+void GamePlay::QuitGame() {
+    ChangeState(GameplayStates::Offgame);
+    _gamePlayStarted = false;
+    ResetEnvironment();
 }
 
 void GamePlay::ResumeGameplay() {
@@ -278,8 +292,8 @@ void GamePlay::InitializeGameplay() {
 }
 
 void GamePlay::ReactivatePlayer() {
-    if (player)
-        player->Object().SetActive(true);
+    if (_player)
+        _player->Object().SetActive(true);
 }
 
 void GamePlay::ResetRunParameter() {
@@ -305,8 +319,8 @@ engine::Routine GamePlay::OnReadyEnded() {
 
 void GamePlay::RaceStarted() {
     gameFinished = false;
-    if (player)
-        player->RaceStarted();
+    if (_player)
+        _player->RaceStarted();
     SetNitroRatio(-1.0f);
     SetSlowmoRatio(-1.0f);
     checkpointCounter = 0;
@@ -319,7 +333,7 @@ void GamePlay::RaceStarted() {
 void GamePlay::ApplyTimerReset() {
     freezeGameplayTimeTimer = kFreezeTime;
     endingTimePlayed = false;
-    GamePlayStarted = true;
+    _gamePlayStarted = true;
     checkpointCounter += 1;
     wasGamePlayStarted = true;
 }
@@ -352,10 +366,10 @@ void GamePlay::OnUpdateGameplayTime(bool justStarted) {
 
 void GamePlay::OnInitGameplayTime() {
     resurrectCount = 0;
-    canRessurect = true;
+    _canRessurect = true;
     _carHealth = MAX_HEALTH;
     SetCoinsCollected(0);
-    const bool freshRun = !player || player->distance == 0.0f;
+    const bool freshRun = !_player || _player->distance == 0.0f;
     if (freshRun) {
         checkpointCounter = 0;
         if (UIManager* ui = UIManager::FindInstance())
@@ -370,8 +384,8 @@ void GamePlay::OnInitGameplayTime() {
 
 void GamePlay::OnFrame() {
     const float dt = Clock().DeltaTime();
-    PlayerMovement* car = player.Get();
-    if (GamePlayStarted && !(car && car->isDead)) {
+    PlayerMovement* car = _player.Get();
+    if (_gamePlayStarted && !(car && car->isDead)) {
         if (freezeGameplayTimeTimer < 0.0f)
             SetGamePlayTime(std::max(0.0f, _gamePlayTime - dt));
         if (_gamePlayTime < kEndingTime && !endingTimePlayed) {
@@ -387,7 +401,7 @@ void GamePlay::OnFrame() {
         SetNitroRatio(_nitroRatio + dt * nitroRefillDur);
     } else if (_nitroRatio >= 0.0f) {
         SetNitroRatio(_nitroRatio - dt * nitroDur);
-        if (PlayerMovement* p = player.Get())
+        if (PlayerMovement* p = _player.Get())
             p->nitroRatio = _nitroRatio;
     }
     if (!_slowmoed)
@@ -404,11 +418,11 @@ void GamePlay::FinishGame() {
     if (gameFinished)
         return;
     gameFinished = true;
-    GamePlayStarted = false;
-    if (PlayerMovement* car = player.Get())
+    _gamePlayStarted = false;
+    if (PlayerMovement* car = _player.Get())
         car->Object().Send(kOnTimeEnded);
     const GameMode mode = GameCore::Instance()->gameMode;
-    canRessurect =
+    _canRessurect =
         (mode == GameMode::Single || mode == GameMode::Double) && resurrectCount < kResurrectLimit;
     if (mode != GameMode::Multi) {
         if (UIManager* ui = UIManager::FindInstance())
@@ -427,12 +441,12 @@ void GamePlay::RessurectingPlayerNow(float extraTime) {
     gameFinished = false;
     freezeGameplayTimeTimer = -1.0f;
     endingTimePlayed = false;
-    GamePlayStarted = true;
+    _gamePlayStarted = true;
     SetGamePlayTime(std::max(0.0f, _gamePlayTime + extraTime));
-    if (PlayerMovement* car = player.Get())
+    if (PlayerMovement* car = _player.Get())
         car->Object().Send(kOnStartRunning);
     LevelManager::Instance()->Object().Broadcast(kPlayerIsResurrected);
-    if (PlayerMovement* car = player.Get())
+    if (PlayerMovement* car = _player.Get())
         car->keepSpeedTimer = kResurrectKeepSpeed;
 }
 
@@ -443,24 +457,24 @@ void GamePlay::NitroEndCloseToGameOver() {
 
 void GamePlay::ActivateNitroBooster() {
     SoundManager::Instance()->Click();
-    if (!GamePlayStarted) {
+    if (!_gamePlayStarted) {
         wasGamePlayStarted = false;
-        GamePlayStarted = true;
+        _gamePlayStarted = true;
     }
-    if (PlayerMovement* car = player.Get())
+    if (PlayerMovement* car = _player.Get())
         car->OnNitroActive(true);
 }
 
 void GamePlay::ExtendGameplay() {
-    if (!GamePlayStarted) {
+    if (!_gamePlayStarted) {
         wasGamePlayStarted = false;
-        GamePlayStarted = true;
+        _gamePlayStarted = true;
     }
 }
 
 void GamePlay::EndExtendGameplay() {
     if (!wasGamePlayStarted)
-        GamePlayStarted = false;
+        _gamePlayStarted = false;
 }
 
 bool GamePlay::IsInWrongDirection(std::int32_t currentLane) const {
@@ -468,7 +482,7 @@ bool GamePlay::IsInWrongDirection(std::int32_t currentLane) const {
 }
 
 void GamePlay::OnBonusCollected(const BonusActivity::BonusData& bonData) {
-    if ((player && player->isDead) || bonData.type != ObjectType::BonusCoin)
+    if ((_player && _player->isDead) || bonData.type != ObjectType::BonusCoin)
         return;
     SetCoinsCollected(coinsForSession + bonData.coinsToGain);
     SoundManager::Instance()->PlayBonusCollected(static_cast<int>(bonData.type));
@@ -510,7 +524,7 @@ void GamePlay::ChangePlayerCar(engine::SceneObject& newCar,
                                const engine::Vector3& fakeCarPosition) {
     // The old car is the current player's object. A search by the tag "Player" could find a
     // car template shown by the run start instead, and the template must survive.
-    PlayerMovement* oldMovement = player.Get();
+    PlayerMovement* oldMovement = _player.Get();
     engine::SceneObject* oldCar = oldMovement ? &oldMovement->Object() : nullptr;
     if (oldCar == &newCar)
         oldCar = nullptr;
@@ -537,7 +551,7 @@ void GamePlay::ChangePlayerCar(engine::SceneObject& newCar,
     PlayerMovement* movement = newCar.GetComponent<PlayerMovement>();
     if (!movement)
         engine::log::Error("GamePlay: the new car \"{}\" has no PlayerMovement", newCar.Path());
-    player = movement;
+    _player = movement;
 
     InGameUIPage* page = ActiveInGamePage();
     engine::Vector3 startVelocity{};
@@ -581,7 +595,7 @@ void GamePlay::ChangePlayerCar(engine::SceneObject& newCar,
 
     if (!movement)
         return;
-    if (GamePlayStarted) {
+    if (_gamePlayStarted) {
         newCar.Send(kOnChangePlayerEffect);
         if (oldNitro)
             movement->_stateInNitro = true;
@@ -594,13 +608,13 @@ void GamePlay::ChangePlayerCar(engine::SceneObject& newCar,
         movement->isStopping = true;
     }
     if (_gamePlayTime <= 0.0f && fakeCarPosition.SqrMagnitude() < kZeroSqr && page)
-        movement->ResumeInStoppingState();
+        newCar.Send(kResumeInStoppingState);
 }
 
 void GamePlay::BackToDefaultCar() {
     SoundManager::Instance()->PlayGeneralGameSound(SoundManager::GeneralSoundType::BackFromBoost);
     OnChangeCarEvent(engine::Vector3::Zero());
-    PlayerMovement* car = player.Get();
+    PlayerMovement* car = _player.Get();
     if (!car)
         return;
     if (_gamePlayTime <= 0.0f) {

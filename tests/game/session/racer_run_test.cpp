@@ -5,16 +5,18 @@
 #include "engine/scene/resources.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/template_library.hpp"
-#include "game/core/configurations.hpp"
-#include "game/core/game_core.hpp"
-#include "game/core/game_initializer.hpp"
-#include "game/core/game_play.hpp"
 #include "game/data/player_data_persistant.hpp"
 #include "game/game.hpp"
+#include "game/session/configurations.hpp"
+#include "game/session/game_core.hpp"
+#include "game/session/game_initializer.hpp"
+#include "game/session/game_play.hpp"
+#include "game/track/endless_track.hpp"
 #include "game/track/level_manager.hpp"
 #include "game/ui/in_game_ui_page.hpp"
 #include "game/vehicles/player_movement.hpp"
 #include "game/vehicles/spawn_manager.hpp"
+#include "tests/game/session/session_fixture.hpp"
 #include "tests/support/engine_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -86,19 +88,24 @@ TEST_F(RacerRunTest, ATimeTrialRunsFromItsStartToTheEndOfItsTimer) {
 
     // The world is made at the end of this frame; the run is set up then.
     Step();
-    ASSERT_NE(engine.Find("THISISWORLD0"), nullptr);
-    EXPECT_EQ(session->EnvironmentSceneGo.Get(), engine.Find("THISISWORLD0"));
+    engine::SceneObject* world = engine.Find("THISISWORLD0");
+    ASSERT_NE(world, nullptr);
+    // The world is the run's: its track heard the run start.
+    auto* track = world->GetComponentInChildren<game::EndlessTrack>();
+    ASSERT_NE(track, nullptr);
+    EXPECT_TRUE(track->gameStarted);
     EXPECT_EQ(session->GameState(), GameplayStates::Racing);
     EXPECT_FALSE(starter->Object().ActiveSelf());
-    game::PlayerMovement* car = session->player.Get();
+    game::PlayerMovement* car = session->Player();
     ASSERT_NE(car, nullptr);
+    car->Object().AddComponent<lanefire::test::SessionEars>();
     EXPECT_EQ(engine.FindWithTag("Player"), &car->Object());
     EXPECT_EQ(car->customizationData.carId, game::CarID::Car1);
     auto* spawner = session->spawnManager.Get();
     ASSERT_NE(spawner, nullptr);
     EXPECT_EQ(spawner->lastSpawnCount, game::GamePlay::kReadyTrafficCount);
     EXPECT_EQ(spawner->raceStarts, 0);
-    EXPECT_FALSE(session->GamePlayStarted); // the ready phase holds the clock
+    EXPECT_FALSE(session->GamePlayStarted()); // the ready phase holds the clock
 
     // The set-up announced the run in this order: the old run's end and the new run's start
     // (sent while the state passes from Racing to Start), then the new car (in Start).
@@ -107,25 +114,25 @@ TEST_F(RacerRunTest, ATimeTrialRunsFromItsStartToTheEndOfItsTimer) {
 
     Step(12); // past the 0.1 s ready phase
     EXPECT_EQ(spawner->raceStarts, 1);
-    EXPECT_TRUE(session->GamePlayStarted);
+    EXPECT_TRUE(session->GamePlayStarted());
     EXPECT_EQ(session->GamePlayTime(), game::GamePlay::kTimeTrialTime);
 
     auto* page = engine.FindComponent<game::InGameUIPage>();
     ASSERT_NE(page, nullptr);
     int frames = 0;
-    while (session->GamePlayStarted && frames < 80 * 60) {
+    while (session->GamePlayStarted() && frames < 80 * 60) {
         Step();
         ++frames;
     }
     // 70 s of countdown after the 1.5 s freeze.
     EXPECT_NEAR(frames / 60.0, 71.5, 0.2);
     EXPECT_EQ(session->GamePlayTime(), 0.0f);
-    EXPECT_EQ(car->timeEndedCount, 1);
-    EXPECT_FALSE(session->canRessurect);
+    EXPECT_EQ(log.Count(engine::LogLevel::Info, "Player heard OnTimeEnded"), 1u);
+    EXPECT_FALSE(session->CanRessurect());
     EXPECT_TRUE(page->gameOverPageShown);
     EXPECT_EQ(session->GameState(), GameplayStates::Racing); // a finished run keeps its state
     Step(60);
-    EXPECT_EQ(car->timeEndedCount, 1);
+    EXPECT_EQ(log.Count(engine::LogLevel::Info, "Player heard OnTimeEnded"), 1u);
     ExpectNoErrors();
 }
 
@@ -138,7 +145,7 @@ TEST_F(RacerRunTest, ARestartInTheSameWorldKeepsTheWorld) {
     Step(30);
     engine::SceneObject* world = engine.Find("THISISWORLD0");
     ASSERT_NE(world, nullptr);
-    game::PlayerMovement* firstCar = game::GamePlay::FindInstance()->player.Get();
+    game::PlayerMovement* firstCar = game::GamePlay::FindInstance()->Player();
 
     starter->Object().SetActive(true);            // restart from the results
     EXPECT_FALSE(starter->Object().ActiveSelf()); // the same world: set up at once
@@ -147,7 +154,7 @@ TEST_F(RacerRunTest, ARestartInTheSameWorldKeepsTheWorld) {
     engine.FindAllWithTag("Player", players);
     EXPECT_EQ(players.size(), 1u);
     EXPECT_EQ(engine.Find("THISISWORLD0"), world);
-    EXPECT_NE(game::GamePlay::FindInstance()->player.Get(), firstCar);
+    EXPECT_NE(game::GamePlay::FindInstance()->Player(), firstCar);
     ExpectNoErrors();
 }
 

@@ -1,9 +1,8 @@
-#include "game/core/configurations.hpp"
+#include "game/session/configurations.hpp"
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/scene/resources.hpp"
-#include "game/track/endless_block.hpp"
 
 namespace game {
 
@@ -13,12 +12,6 @@ void WorldBetInfo::Describe(engine::TypeBuilder& b) {
     b.Field<&WorldBetInfo::distance>("distance");
     b.Field<&WorldBetInfo::playerCount>("playerCount");
     b.Field<&WorldBetInfo::worldId>("worldId");
-}
-
-void Configurations::TrackData::Describe(engine::TypeBuilder& b) {
-    b.Field<&TrackData::worldBlockID>("worldBlockID");
-    b.Field<&TrackData::trackDataList>("trackDataList");
-    b.Field<&TrackData::stageConfiguration>("stageConfiguration");
 }
 
 void Configurations::WorldInfo::Describe(engine::TypeBuilder& b) {

@@ -1,18 +1,10 @@
-#include "game/data/car_data.hpp"
+#include "game/vehicles/car_data.hpp"
 
+#include "engine/scene/value_codec.hpp"
 #include "game/data/player_customize_data.hpp"
 #include "game/vehicles/player_movement.hpp"
 
 namespace game {
-
-std::string CarIDName(CarID id) {
-    const auto v = static_cast<std::int32_t>(id);
-    if (v == 0)
-        return "None";
-    if (v > 0 && v <= kLastCarID)
-        return "Car" + std::to_string(v + 1);
-    return std::to_string(v);
-}
 
 const PlayerCustomizeData* CarData::CustomizationData() const {
     const PlayerMovement* movement = car.Get();

@@ -1,11 +1,16 @@
-#include "game/core/game_core.hpp"
+#include "game/session/game_core.hpp"
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "game/audio/sound_manager.hpp"
+#include "game/core/engine_role.hpp"
 #include "game/data/player_data_persistant.hpp"
+#include "game/session/game_play.hpp"
 #include "game/track/endless_block.hpp"
 #include "game/track/level_manager.hpp"
+#include "game/vehicles/car_data.hpp"
+
+#include <vector>
 
 namespace game {
 
@@ -36,6 +41,11 @@ const Configurations::WorldInfo& GameCore::CurrentWorldInfo() const {
     return config.worldInfo[static_cast<std::size_t>(_currWorld)];
 }
 
+WorldRoadView GameCore::CurrentRoad() const {
+    const Configurations::WorldInfo& world = CurrentWorldInfo();
+    return {world.trackInfo, defaultEndlessBlock.Get(), world.skyboxMat.get()};
+}
+
 engine::SceneObject* GameCore::CreateWorld(std::int32_t id) {
     engine::SceneObject* templ = gameWorldTemplate.Get();
     if (!templ) {
@@ -49,8 +59,33 @@ engine::SceneObject* GameCore::CreateWorld(std::int32_t id) {
 }
 
 void GameCore::OnCreate() {
+    ClaimRole<WorldRoad>(GetEngine(), *this);
     lanes = CalculateLanesNonPlayer();
-    PlayerDataPersistant::Instance().Load();
+    LoadProfile();
+}
+
+void GameCore::OnDestroy() {
+    ReleaseRole<WorldRoad>(GetEngine(), *this);
+}
+
+void GameCore::LoadProfile() {
+    std::vector<CatalogueCar> catalogue;
+    // The session may not have been created yet (it comes later in the scene file); its
+    // catalogue is set from the file already.
+    if (const GamePlay* session = GamePlay::FindInstance()) {
+        catalogue.reserve(session->playerCars.size());
+        for (const CarData& car : session->playerCars)
+            catalogue.push_back({car.CustomizationData(), car._name, car.cost});
+    } else {
+        engine::log::Error("No race session: the profile loads without the car catalogue");
+    }
+    Configurations& config = Configurations::Instance();
+    std::vector<std::int32_t> prices;
+    // WorldCount first: an empty configuration gets its one default world.
+    prices.reserve(static_cast<std::size_t>(config.WorldCount()));
+    for (const Configurations::WorldInfo& world : config.worldInfo)
+        prices.push_back(world.coinsNeededToUnlock);
+    PlayerDataPersistant::Instance().Load(catalogue, prices);
 }
 
 void GameCore::OnStart() {
@@ -65,7 +100,7 @@ void GameCore::OnAppPause(bool paused) {
         PlayerDataPersistant::Instance().SaveGameData();
         return;
     }
-    PlayerDataPersistant::Instance().Load();
+    LoadProfile();
     StartRoutine(CheckDeviceMusic());
 }
 

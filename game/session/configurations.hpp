@@ -5,8 +5,7 @@
 #include "engine/scene/config_asset.hpp"
 #include "engine/scene/material.hpp"
 #include "engine/scene/sprite.hpp"
-#include "game/track/endless_track.hpp"
-#include "game/track/track_controller.hpp"
+#include "game/track/world_road.hpp"
 
 #include <array>
 #include <cstdint>
@@ -39,14 +38,8 @@ public:
     static constexpr const char* kResourceName = "config/GameConfigs";
     static constexpr std::size_t kDailyRewardDays = 5;
 
-    /// A world's track set-up.
-    struct TrackData {
-        EndlessTrack::TrackID worldBlockID = EndlessTrack::TrackID::WORLD_CHUNK_1;
-        std::vector<EndlessTrack::TrackData> trackDataList;
-        std::vector<TrackController::StageConfiguration> stageConfiguration;
-
-        static void Describe(engine::TypeBuilder& b);
-    };
+    /// A world's track set-up (the track's own record of it).
+    using TrackData = TrackSetup;
 
     /// One world: its look, music, price and track set-up.
     struct WorldInfo {

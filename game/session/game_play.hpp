@@ -5,9 +5,10 @@
 #include "engine/core/routine.hpp"
 #include "engine/math/vector3.hpp"
 #include "game/core/game_mode.hpp"
+#include "game/core/race_session.hpp"
 #include "game/core/singleton.hpp"
-#include "game/data/car_data.hpp"
 #include "game/vehicles/bonus_activity.hpp"
+#include "game/vehicles/car_data.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -23,10 +24,11 @@ class TimeSource;
 /// The controller of one endless run. It owns the run's state, timer, gauges, health,
 /// counters and the player's car, and tells the level of run events by messages to the
 /// level manager's tree and the loaded world. All its time comes from the master clock.
+/// It is the engine's RaceSession, which is how the cars and the interface reach it.
 ///
 /// A run ends at most once: FinishGame does nothing more until RaceStarted or
 /// RessurectingPlayerNow opens the run again, so a late hit cannot pay twice.
-class GamePlay : public Singleton<GamePlay> {
+class GamePlay : public Singleton<GamePlay>, public RaceSession {
 public:
     static constexpr std::int32_t MAX_HEALTH = 2;
     /// Run timer at the start: the untimed modes, and the time trial.
@@ -55,25 +57,15 @@ public:
     float slowmoDur = 0.2f;
     float slowmoRefillDur = 0.04f;
 
-    // --- run state ---
-    engine::Ref<engine::SceneObject> EnvironmentSceneGo;
-    GameplayStates gameState = GameplayStates::Start;
-    engine::Ref<PlayerMovement> player;
-    float freezeGameplayTimeTimer = -1.0f;
-    bool wasGamePlayStarted = true;
-    std::int32_t checkpointCounter = 0;
-    bool endingTimePlayed = false;
-    std::int32_t coinsForSession = 0;
-    engine::Ref<engine::SceneObject> carSelectedRef;
-    std::int32_t envLoadedId = -1;
-    bool canRessurect = false;
-    std::int32_t resurrectCount = 0;
-    bool GamePlayStarted = false;
-    /// Set by FinishGame, cleared by RaceStarted and RessurectingPlayerNow.
-    bool gameFinished = false;
-
     // --- properties ---
     GameplayStates GameState() const { return gameState; }
+    /// The run's car (the menus' car outside a run); null before the first one is made.
+    PlayerMovement* Player() const { return _player.Get(); }
+    /// The run's clock is running: set when a run starts or resumes (and while nitro
+    /// extends a run), cleared when it ends.
+    bool GamePlayStarted() const { return _gamePlayStarted; }
+    /// The run that has ended may be continued (the endless modes, up to the limit).
+    bool CanRessurect() const { return _canRessurect; }
     float GamePlayTime() const { return _gamePlayTime; }
     /// Floored at 0.
     void SetGamePlayTime(float value);
@@ -93,7 +85,7 @@ public:
     std::int32_t CarHealth() const { return _carHealth; }
     /// Floored at 0; at 0 or less the run finishes.
     void SetCarHealth(std::int32_t value);
-    std::int32_t CoinsCollected() const { return coinsForSession; }
+    std::int32_t CoinsCollected() const override { return coinsForSession; }
     /// Stores and refreshes the in-race coin label.
     void SetCoinsCollected(std::int32_t value);
     std::int32_t nearMissCount() const { return _nearMissCount; }
@@ -110,12 +102,12 @@ public:
     void ResetRunParameter();
     void CreatePlayerCarByRef(engine::SceneObject* selectedCar);
     void StartReadyGoSequence();
-    void OnInitGameplayTime();
+    void OnInitGameplayTime() override;
     void OnResetGameplayTime();
     void OnUpdateGameplayTime(bool justStarted);
     void FinishGame();
     void RessurectingPlayerNow(float extraTime);
-    void NitroEndCloseToGameOver();
+    void NitroEndCloseToGameOver() override;
     void ActivateNitroBooster();
     void ExtendGameplay();
     void EndExtendGameplay();
@@ -126,6 +118,9 @@ public:
     void ChangePlayerCar(engine::SceneObject& newCar, const engine::Vector3& fakeCarPosition);
     void ResetEnvironment();
     void ResumeGameplay();
+    /// Leaves the run for the menus: the state goes to Offgame, the clock stops and the
+    /// level is reset with the car hidden.
+    void QuitGame() override;
     void RefillHealth() { SetCarHealth(MAX_HEALTH); }
     void replayy();
     void RaceStarted();
@@ -141,6 +136,7 @@ public:
 
 protected:
     void OnCreate() override;
+    void OnDestroy() override;
     void OnFrame() override;
 
 private:
@@ -154,6 +150,23 @@ private:
     engine::Routine LoadEnvironment(bool preload);
     engine::Routine OnReadyEnded();
     TimeSource& Clock() const;
+
+    // --- run state ---
+    engine::Ref<engine::SceneObject> EnvironmentSceneGo;
+    GameplayStates gameState = GameplayStates::Start;
+    engine::Ref<PlayerMovement> _player;
+    float freezeGameplayTimeTimer = -1.0f;
+    bool wasGamePlayStarted = true;
+    std::int32_t checkpointCounter = 0;
+    bool endingTimePlayed = false;
+    std::int32_t coinsForSession = 0;
+    engine::Ref<engine::SceneObject> carSelectedRef;
+    std::int32_t envLoadedId = -1;
+    bool _canRessurect = false;
+    std::int32_t resurrectCount = 0;
+    bool _gamePlayStarted = false;
+    /// Set by FinishGame, cleared by RaceStarted and RessurectingPlayerNow.
+    bool gameFinished = false;
 
     float _nitroRatio = -1.0f;
     float _slowmoRatio = -1.0f;

@@ -3,9 +3,10 @@
 
 #include "engine/core/handle.hpp"
 #include "engine/core/routine.hpp"
-#include "game/core/configurations.hpp"
 #include "game/core/game_mode.hpp"
 #include "game/core/singleton.hpp"
+#include "game/session/configurations.hpp"
+#include "game/track/world_road.hpp"
 
 #include <array>
 #include <cstdint>
@@ -17,8 +18,9 @@ class EndlessBlock;
 
 /// Holds the player's choices for the next run (mode, world, car template), makes the
 /// world object, defines the lanes every car drives on, and saves the profile when the
-/// application goes to the background (reloading it on return).
-class GameCore : public Singleton<GameCore> {
+/// application goes to the background (reloading it on return). It is the engine's
+/// WorldRoad: tracks are built for its current world.
+class GameCore : public Singleton<GameCore>, public WorldRoad {
 public:
     static constexpr std::int32_t LANE_COUNT = 5;
     static constexpr std::int32_t PLAYER_LANE_COUNT = 15;
@@ -50,6 +52,8 @@ public:
     /// The selected world's entry; an id outside the configuration falls back to world 0
     /// with an error line.
     const Configurations::WorldInfo& CurrentWorldInfo() const;
+    /// The current world's road set-up, the default block and the world's sky.
+    WorldRoadView CurrentRoad() const override;
     /// "THISISWORLD" followed by the current world id.
     std::string TrackObjectName() const { return WorldObjectName(_currWorld); }
     static std::string WorldObjectName(std::int32_t id);
@@ -79,8 +83,13 @@ protected:
     void OnCreate() override;
     void OnStart() override;
     void OnAppPause(bool paused) override;
+    void OnDestroy() override;
 
 private:
+    /// Reads the profile for the race session's car catalogue and the configured worlds'
+    /// prices. Without a race session the catalogue is empty (with an error line); without
+    /// a configuration there is one free world.
+    void LoadProfile();
     engine::Routine CheckDeviceMusic();
 };
 

@@ -1,13 +1,13 @@
 // The run start on a small level: world loading, reuse and replacement, a missing world,
 // the menus' preloaded car, and showing or hiding a car.
 
-#include "game/core/game_initializer.hpp"
+#include "game/session/game_initializer.hpp"
 
 #include "engine/physics/collider.hpp"
 #include "game/track/endless_player.hpp"
 #include "game/track/endless_track.hpp"
 #include "game/vehicles/objects_pool.hpp"
-#include "tests/game/core/session_fixture.hpp"
+#include "tests/game/session/session_fixture.hpp"
 #include "tests/game/track/block_kit.hpp"
 
 #include <gtest/gtest.h>
@@ -53,18 +53,19 @@ TEST_F(GameInitializerTest, TheFirstRunLoadsItsWorldAndReachesRacing) {
     StartRunNow();
     engine::SceneObject* world = engine.Find("THISISWORLD1");
     ASSERT_NE(world, nullptr);
-    EXPECT_EQ(session->EnvironmentSceneGo.Get(), world);
     EXPECT_EQ(session->GameState(), GameplayStates::Racing);
     EXPECT_TRUE(page->Object().ActiveSelf());
     EXPECT_EQ(page->startRefreshes, 1);
     EXPECT_FALSE(starter->Object().ActiveSelf());
     EXPECT_EQ(pool->fills, 1);
-    // The track follows the run's new car.
+    // The world is the run's: it heard the run start (the world is no part of the level),
+    // and its track follows the run's new car.
     auto* track = world->GetComponent<game::EndlessTrack>();
     ASSERT_NE(track, nullptr);
-    ASSERT_NE(session->player.Get(), nullptr);
+    EXPECT_TRUE(track->gameStarted);
+    ASSERT_NE(session->Player(), nullptr);
     EXPECT_EQ(track->controller.Get(),
-              session->player->Object().GetComponent<game::EndlessPlayer>());
+              session->Player()->Object().GetComponent<game::EndlessPlayer>());
     EXPECT_EQ(track->controller->ActiveBranch(), track->FirstBranch());
     EXPECT_EQ(session->CarHealth(), game::GamePlay::MAX_HEALTH);
     ExpectNoErrors();
@@ -90,22 +91,30 @@ TEST_F(GameInitializerTest, AMissingWorldIsReportedAndTheRunStillStarts) {
     EXPECT_EQ(log.Count(engine::LogLevel::Error, "no world template"), 1u);
     EXPECT_EQ(log.Count(engine::LogLevel::Error, "\"THISISWORLD0\" not found"), 1u);
     EXPECT_EQ(session->GameState(), GameplayStates::Racing);
-    ASSERT_NE(session->player.Get(), nullptr);
+    ASSERT_NE(session->Player(), nullptr);
     Step(12);
-    EXPECT_TRUE(session->GamePlayStarted);
+    EXPECT_TRUE(session->GamePlayStarted());
 }
 
 TEST_F(GameInitializerTest, APreloadedWorldGivesTheMenusACarFromCar1) {
-    core->CreateWorld(0); // the world already in the scene
+    engine::SceneObject* world = core->CreateWorld(0); // the world already in the scene
+    ASSERT_NE(world, nullptr);
     session->LoadNewLevel(true);
     Step(1);
-    EXPECT_NE(session->EnvironmentSceneGo.Get(), nullptr);
     EXPECT_EQ(session->GameState(), GameplayStates::Offgame);
-    ASSERT_NE(session->player.Get(), nullptr);
-    EXPECT_NE(session->player.Get(), car);
+    ASSERT_NE(session->Player(), nullptr);
+    EXPECT_NE(session->Player(), car);
     EXPECT_EQ(session->NitroRatio(), -0.1f);
-    EXPECT_EQ(session->carSelectedRef.Get(), nullptr); // the menus' car is not remembered
-    EXPECT_FALSE(starter->Object().ActiveSelf());      // no run was started
+    EXPECT_FALSE(starter->Object().ActiveSelf()); // no run was started
+    // The menus' car is not remembered: there is no template to make a fresh car from.
+    session->OnChangeCarEvent(engine::Vector3::Zero());
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "no car template to make a fresh car from"), 1u);
+    // The world found in the scene is the session's: it hears the next run start.
+    auto* track = world->GetComponent<game::EndlessTrack>();
+    ASSERT_NE(track, nullptr);
+    EXPECT_FALSE(track->gameStarted);
+    session->ChangeState(GameplayStates::Start);
+    EXPECT_TRUE(track->gameStarted);
 }
 
 TEST_F(GameInitializerTest, ActivatingACarSwitchesItsTagColliderAndFollower) {

@@ -1,27 +1,14 @@
-#include "game/core/game_initializer.hpp"
+#include "game/session/game_initializer.hpp"
 
 #include "engine/core/scene_object.hpp"
 #include "engine/physics/collider.hpp"
-#include "game/core/game_core.hpp"
-#include "game/core/game_play.hpp"
-#include "game/core/time_manager.hpp"
+#include "game/session/game_core.hpp"
+#include "game/session/game_play.hpp"
 #include "game/track/endless_player.hpp"
 #include "game/ui/in_game_ui_page.hpp"
 #include "game/ui/ui_manager.hpp"
 
 namespace game {
-
-namespace {
-// The same steps as GamePlay::ChangeState towards a plain state, without its early return.
-void EnterPlainState(GamePlay& session, GameplayStates state) {
-    if (session.GameState() == state)
-        return;
-    if (session.GameState() == GameplayStates::Paused &&
-        TimeManager::Instance()->MasterSource().IsPaused())
-        TimeManager::Instance()->MasterSource().Resume();
-    session.gameState = state;
-}
-} // namespace
 
 void GameInitializer::OnEnable() {
     OnClickedPlay();
@@ -38,13 +25,13 @@ void GameInitializer::OnClickedPlay() {
 void GameInitializer::LevelLoaded() {
     GamePlay* session = GamePlay::Instance();
     UIManager::Instance()->ShowPage(UIScreens::PlayModeScreen);
-    EnterPlainState(*session, GameplayStates::Racing);
+    session->ChangeState(GameplayStates::Racing);
     session->ChangeState(GameplayStates::Start);
     engine::SceneObject* selected = GameCore::Instance()->selectedCar.Get();
     ActivatePlayer(selected, true);
     session->CreatePlayerCarByRef(selected);
-    EnterPlainState(*session, GameplayStates::ReadyToRace);
-    EnterPlainState(*session, GameplayStates::Racing);
+    session->ChangeState(GameplayStates::ReadyToRace);
+    session->ChangeState(GameplayStates::Racing);
     GoNow();
 }
 
