@@ -320,7 +320,10 @@ EndlessBlock* EndlessTrack::GetFreeBlock(int id, bool updateFirstAmbientBlock) {
     }
     if (updateFirstAmbientBlock)
         spawnFirstAmbientBlock = false;
+    return FreeInstance(id);
+}
 
+EndlessBlock* EndlessTrack::FreeInstance(int id) {
     if (id < 0 || static_cast<std::size_t>(id) >= blocks.size() ||
         !blocks[static_cast<std::size_t>(id)])
         return nullptr;

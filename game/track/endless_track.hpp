@@ -134,6 +134,9 @@ public:
     /// The next instance to put on the road: a pending transition block, else a free
     /// instance of `id` (made when all are in use). Null when `id` has no prototype.
     EndlessBlock* GetFreeBlock(int id, bool updateFirstAmbientBlock);
+    /// A free instance of `id` (made when all are in use), never a transition block: what
+    /// the first block behind a fork's exit is. Null when `id` has no prototype.
+    EndlessBlock* FreeInstance(int id);
     /// The current set's opening instance (made on first use); when it is absent or in
     /// use: with startGame a free instance of `id`, else null.
     EndlessBlock* GetAmbientFirstBlock(int id, bool startGame);

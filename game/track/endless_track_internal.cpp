@@ -62,6 +62,13 @@ EndlessBlock* FirstBlockOfBranch(EndlessTrackInternal& t, int id) {
 EndlessBlock* FirstBlockOfBranch(EndlessTrack& t, int id) {
     return t.GetAmbientFirstBlock(id, true);
 }
+EndlessBlock* FirstBlockOfExit(EndlessTrackInternal& t, int id) {
+    return t.GetFreeBlock(id);
+}
+EndlessBlock* FirstBlockOfExit(EndlessTrack& t, int id) {
+    // A pending transition waits for the next block after the exit's first.
+    return t.FreeInstance(id);
+}
 EndlessBlock* NextBlock(EndlessTrackInternal& t, int id) {
     return t.GetFreeBlock(id);
 }
@@ -266,7 +273,9 @@ void StreamingAccess::PushBlock(Track& t, int openBranchIndex, int nextLinkIndex
     EndlessBlock* block = nullptr;
     const std::vector<TrackBranch*>* forks = nullptr;
     if (!b->head) {
-        block = FirstBlockOfBranch(t, id);
+        // Only the run's first block may open the road with a block of the track's own
+        // choosing; behind a fork the road goes on with the block drawn for the exit.
+        block = b->prev ? FirstBlockOfExit(t, id) : FirstBlockOfBranch(t, id);
         if (!block) {
             ErrorLine("EndlessTrack: block #{} has no instance; skipping this push", id);
             return;
