@@ -33,8 +33,6 @@ float MasterTime() {
 
 } // namespace
 
-engine::Random EndlessTrack::rng;
-
 void EndlessTrack::TrackData::Describe(engine::TypeBuilder& b) {
     b.Field<&TrackData::trackStartID>("trackStartID");
     b.Field<&TrackData::startBlock>("startBlock");
@@ -62,6 +60,7 @@ void EndlessTrack::Describe(engine::TypeBuilder& b) {
 // Set-up
 
 void EndlessTrack::OnCreate() {
+    StreamingAccess::SeedFromEngine(*this);
     // The world's track set-up; without a core (a bare scene, a test) the values the track
     // already holds stand.
     if (GameCore* core = GameCore::FindInstance()) {

@@ -60,8 +60,10 @@ public:
         int maxIndex = -1;
     };
 
-    /// Shared by every track, so one seed gives the same road everywhere.
-    static engine::Random rng;
+    /// This track's own stream for block and layer choice, the shuffle and the relax
+    /// timer, seeded from the engine's generator when the track is created: the engine's
+    /// seed decides the road, and what other code draws during a run leaves it alone.
+    engine::Random rng;
 
     // --- installed from the world's track set-up when the track is created ---
     std::vector<TrackData> worldBlockList;

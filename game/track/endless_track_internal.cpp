@@ -167,6 +167,14 @@ void EndlessTrackInternal::RoadPool::Release(BlocksBranch* branch) {
 // The streaming steps both tracks share
 
 template <class Track>
+void StreamingAccess::SeedFromEngine(Track& t) {
+    // Two draws, so the track's stream depends on the whole of the engine's state.
+    engine::Random& engineRng = t.GetEngine().Rng();
+    const std::uint64_t high = engineRng.NextU32();
+    t.rng.Seed(high << 32 | engineRng.NextU32());
+}
+
+template <class Track>
 void StreamingAccess::Frame(Track& t) {
     EndlessPlayer* follower = t.controller.Get();
     if (!follower)
@@ -402,7 +410,7 @@ StreamingAccess::PlaceBlock(Track& t, TrackBranch& activeBranch, engine::SceneOb
                     layer = i;
         } else {
             const int difficulty = t.controller ? t.controller->GetDifficultyValue() : 0;
-            const int r = Track::rng.Range(0, n);
+            const int r = t.rng.Range(0, n);
             layer = r;
             for (int k = 0; k < n; ++k) {
                 const int i = (r + k) % n;
@@ -487,7 +495,7 @@ int StreamingAccess::GetRandomBlockId(Track& t, int openBranchIndex, int nextLin
     if (t.candidates_.empty())
         return -1;
     // A draw past the filled slots falls through to slot 0, the least recently used one.
-    const std::size_t r = static_cast<std::size_t>(Track::rng.Range(0, static_cast<int>(setSize)));
+    const std::size_t r = static_cast<std::size_t>(t.rng.Range(0, static_cast<int>(setSize)));
     const auto chosen = t.candidates_[r < t.candidates_.size() ? r : 0];
     const int id = *chosen;
     t.blockIdsLRU.splice(t.blockIdsLRU.end(), t.blockIdsLRU, chosen);
@@ -585,6 +593,7 @@ EndlessBlock* StreamingAccess::CloneBlock(engine::SceneObject& parent, EndlessBl
 }
 
 #define LANEFIRE_STREAMING_FOR(Track)                                                              \
+    template void StreamingAccess::SeedFromEngine<Track>(Track&);                                  \
     template void StreamingAccess::Frame<Track>(Track&);                                           \
     template void StreamingAccess::StartRoad<Track>(Track&);                                       \
     template void StreamingAccess::ReleaseRoad<Track>(Track&);                                     \
@@ -603,8 +612,6 @@ LANEFIRE_STREAMING_FOR(EndlessTrack)
 
 // ---------------------------------------------------------------------------------------
 // EndlessTrackInternal
-
-engine::Random EndlessTrackInternal::rng;
 
 void EndlessTrackInternal::Describe(engine::TypeBuilder& b) {
     b.Field<&EndlessTrackInternal::blocks>("blocks");
@@ -643,6 +650,10 @@ void EndlessTrackInternal::Setup() {
                 blocksCache[i].push_back(made);
     }
     StreamingAccess::Shuffle(rng, blockIdsLRU);
+}
+
+void EndlessTrackInternal::OnCreate() {
+    StreamingAccess::SeedFromEngine(*this);
 }
 
 void EndlessTrackInternal::OnStart() {

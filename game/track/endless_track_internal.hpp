@@ -92,8 +92,8 @@ public:
         std::unique_ptr<TrackBranchPool> trackBranches_;
     };
 
-    /// Shared by every single-list track, so one seed gives the same road.
-    static engine::Random rng;
+    /// This track's own stream, seeded from the engine's generator when it is created.
+    engine::Random rng;
 
     // --- set in the editor ---
     std::vector<engine::Ref<EndlessBlock>> blocks;
@@ -149,6 +149,7 @@ public:
     static void Describe(engine::TypeBuilder& b);
 
 protected:
+    void OnCreate() override;
     void OnStart() override;
     void OnFrame() override;
     void OnDestroy() override;
@@ -168,6 +169,9 @@ using OpenBranch = EndlessTrackInternal::OpenBranch;
 
 /// The streaming steps both endless tracks share, written once for both.
 struct StreamingAccess {
+    /// Seeds the track's rng from the engine's generator.
+    template <class Track>
+    static void SeedFromEngine(Track& t);
     template <class Track>
     static void Frame(Track& t);
     /// Replaces the road with one empty root branch and places its first two blocks.
