@@ -34,11 +34,10 @@ void BM_TrackStreaming(benchmark::State& state) {
     engine::LogSink previous = engine::log::SetSink([](engine::LogLevel, std::string_view) {});
     {
         engine::ManualClock clock;
-        engine::Engine engine{clock};
+        engine::Engine engine{clock, 1234};
         engine::PreferenceStore prefs = engine::PreferenceStore::InMemory();
         engine::PreferenceSystem prefsSystem{prefs};
         prefsSystem.Attach(engine);
-        EndlessTrack::rng.Seed(1234);
 
         BlockKit kit(engine);
         std::vector<SetSpec> sets;

@@ -5,17 +5,21 @@
 #include "engine/core/engine.hpp"
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace game {
 
 /// Base of a component that exists once in the running scenes, found through Instance().
+/// `Base` is the behaviour it extends: a family of singletons may share one.
 ///
 /// Lifetime: the instance is an ordinary component of its scene and goes with it; the
 /// class only caches a weak handle to it. A lookup after the component (or its scene) is
 /// gone searches again, and makes a new one only when the running scenes hold none.
-template <class T>
-class Singleton : public engine::Behaviour {
+template <class T, class Base = engine::Behaviour>
+class Singleton : public Base {
+    static_assert(std::is_base_of_v<engine::Behaviour, Base>, "a singleton is a behaviour");
+
 public:
     /// The one T of the running scenes: the cached one while it lives, else the first
     /// active one found, else a new one on a new object named "(singleton) T". With two

@@ -33,8 +33,6 @@ float MasterTime() {
 
 } // namespace
 
-engine::Random EndlessTrack::rng;
-
 void EndlessTrack::TrackData::Describe(engine::TypeBuilder& b) {
     b.Field<&TrackData::trackStartID>("trackStartID");
     b.Field<&TrackData::startBlock>("startBlock");
@@ -43,15 +41,9 @@ void EndlessTrack::TrackData::Describe(engine::TypeBuilder& b) {
 }
 
 void EndlessTrack::Describe(engine::TypeBuilder& b) {
+    EndlessRoad::Describe(b);
     b.Field<&EndlessTrack::worldBlockList>("worldBlockList");
     b.Field<&EndlessTrack::worldBlockID>("worldBlockID");
-    b.Field<&EndlessTrack::randomSetSize>("randomSetSize");
-    b.Field<&EndlessTrack::controller>("controller");
-    b.Field<&EndlessTrack::minDistance>("minDistance");
-    b.Field<&EndlessTrack::distForDeletion>("distForDeletion");
-    b.Field<&EndlessTrack::relaxDeltaTimeMin>("relaxDeltaTimeMin");
-    b.Field<&EndlessTrack::relaxDeltaTimeMax>("relaxDeltaTimeMax");
-    b.Field<&EndlessTrack::noRelaxAfterMeters>("noRelaxAfterMeters");
     b.Message<&EndlessTrack::OnStartGame>("OnStartGame");
     b.Message<&EndlessTrack::OnGameover>("OnGameover");
     b.Message<&EndlessTrack::ChangeAmbient>("ChangeAmbient");
@@ -62,6 +54,7 @@ void EndlessTrack::Describe(engine::TypeBuilder& b) {
 // Set-up
 
 void EndlessTrack::OnCreate() {
+    EndlessRoad::OnCreate();
     // The world's track set-up; without a world road (a bare scene, a test) the values the
     // track already holds stand.
     if (const WorldRoad* road = GetEngine().GetService<WorldRoad>()) {
@@ -95,10 +88,6 @@ void EndlessTrack::OnCreate() {
     if (worldBlockList.empty())
         engine::log::Error("EndlessTrack: the world has no track sets; no road will be built");
 
-    branches.reserve(16);
-    openBranches.reserve(16);
-    candidates_.reserve(static_cast<std::size_t>(std::max(1, randomSetSize)));
-
     int next = 0;
     for (const TrackData& set : worldBlockList) {
         const BlockData data{static_cast<int>(set.trackStartID), 0};
@@ -119,23 +108,7 @@ void EndlessTrack::OnCreate() {
                                TrackIdName(static_cast<int>(set.trackStartID)));
     }
 
-    blocksCache.assign(blocks.size(), {});
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        EndlessBlock* proto = blocks[i].Get();
-        if (!proto) {
-            engine::log::Error("EndlessTrack: block slot {} is empty", i);
-            continue;
-        }
-        proto->id = static_cast<int>(i);
-        const int copies = 2 * static_cast<int>(proto->frequency) + 1;
-        for (int c = 0; c < copies; ++c)
-            blockIdsLRU.push_back(static_cast<int>(i));
-        const int instances = static_cast<int>(proto->cacheSize) + 1;
-        for (int c = 0; c < instances; ++c)
-            if (EndlessBlock* made = CreateInstanceForCache(*proto, blocksData[i]))
-                blocksCache[i].push_back(made);
-    }
-    Shuffle(blockIdsLRU);
+    FillCache();
     for (std::size_t s = 0; s < worldBlockList.size(); ++s) {
         if (EndlessBlock* end = worldBlockList[s].endBlock.Get())
             lastAmbientBlocksCache[s] = CreateInstanceForCache(*end, lastAmbientBlocksData[s]);
@@ -146,11 +119,15 @@ void EndlessTrack::OnCreate() {
 
 EndlessBlock* EndlessTrack::CreateInstanceForCache(EndlessBlock& block, const BlockData& data) {
     (void)data; // every set shares the one world's lighting
-    return StreamingAccess::CloneBlock(Object(), block);
+    return CloneBlock(block);
 }
 
-void EndlessTrack::Shuffle(std::list<int>& list) {
-    StreamingAccess::Shuffle(rng, list);
+bool EndlessTrack::InPlay(int id) const {
+    if (worldBlockID < 0 ||
+        static_cast<std::size_t>(worldBlockID) >= ambientsBlockListIndexes.size())
+        return false;
+    const MinMaxIndexes& range = ambientsBlockListIndexes[static_cast<std::size_t>(worldBlockID)];
+    return id >= range.minIndex && id <= range.maxIndex;
 }
 
 int EndlessTrack::AmbientSetIndex(TrackID ambient) const {
@@ -183,17 +160,16 @@ void EndlessTrack::SetupAmbientIndex() {
 
 void EndlessTrack::OnStartGame() {
     SetupAmbientIndex();
-    gameStarted = true;
-    StreamingAccess::StartRoad(*this);
+    StartRun();
     nextRelaxTime = MasterTime() + rng.Range(relaxDeltaTimeMin, relaxDeltaTimeMax);
     if (EndlessPlayer* follower = controller.Get())
         follower->StartRunning(FirstBranch());
 }
 
 void EndlessTrack::OnFrame() {
+    EndlessRoad::OnFrame();
     if (!gameStarted)
         return;
-    StreamingAccess::Frame(*this);
     const EndlessPlayer* follower = controller.Get();
     if (follower && follower->sessionMeters < noRelaxAfterMeters && nextRelaxTime > 0.0f) {
         const float now = MasterTime();
@@ -205,28 +181,17 @@ void EndlessTrack::OnFrame() {
 }
 
 void EndlessTrack::OnGameover() {
-    if (EndlessPlayer* follower = controller.Get())
-        follower->EndRunning();
-    for (auto list = blocksCache.rbegin(); list != blocksCache.rend(); ++list)
-        for (const engine::Ref<EndlessBlock>& instance : *list)
+    EndRun();
+    for (const auto* cache : {&firstAmbientBlocksCache, &lastAmbientBlocksCache})
+        for (const engine::Ref<EndlessBlock>& instance : *cache)
             if (EndlessBlock* block = instance.Get())
-                StreamingAccess::ReleaseInstance(*block);
-    for (const engine::Ref<EndlessBlock>& instance : firstAmbientBlocksCache)
-        if (EndlessBlock* block = instance.Get())
-            StreamingAccess::ReleaseInstance(*block);
-    for (const engine::Ref<EndlessBlock>& instance : lastAmbientBlocksCache)
-        if (EndlessBlock* block = instance.Get())
-            StreamingAccess::ReleaseInstance(*block);
-    StreamingAccess::ReleaseRoad(*this);
+                ReleaseInstance(*block);
     worldBlockID = static_cast<int>(TrackID::WORLD_CHUNK_1);
     ambientJustChanged = false;
     // A transition still pending at the end of a run must not open the next one.
     spawnFirstAmbientBlock = false;
     firstblock = nullptr;
     lastblock = nullptr;
-    gameStarted = false;
-    nextRelaxTime = -1.0f;
-    relaxRailsLength = -1.0f;
 }
 
 void EndlessTrack::OnTutorialEnd() {
@@ -245,13 +210,9 @@ void EndlessTrack::ChangeAmbient(TrackID ambient) {
     worldBlockID = set;
 }
 
-void EndlessTrack::OnDestroy() {
-    StreamingAccess::ForgetFollower(*this);
-}
-
 void EndlessTrack::DestroyAllFromScene() {
-    StreamingAccess::ForgetFollower(*this);
-    StreamingAccess::ReleaseRoad(*this);
+    ForgetFollower();
+    ReleaseRoad();
     gameStarted = false;
     engine::Engine& engine = GetEngine();
     for (auto list = blocksCache.rbegin(); list != blocksCache.rend(); ++list) {
@@ -271,23 +232,19 @@ void EndlessTrack::DestroyAllFromScene() {
 }
 
 // ---------------------------------------------------------------------------------------
-// Streaming steps
+// Block instances
 
-void EndlessTrack::PushBlock(int openBranchIndex, int nextLinkIndex) {
-    StreamingAccess::PushBlock(*this, openBranchIndex, nextLinkIndex);
-}
-
-const std::vector<TrackBranch*>& EndlessTrack::PlaceBlock(OpenBranch& openBranch,
-                                                          TrackBranch& activeBranch,
-                                                          engine::SceneObject* prevBlock,
-                                                          engine::SceneObject& newBlock,
-                                                          int nextLinkIndex) {
-    (void)openBranch;
-    return StreamingAccess::PlaceBlock(*this, activeBranch, prevBlock, newBlock, nextLinkIndex);
-}
-
-int EndlessTrack::GetRandomBlockId(int openBranchIndex, int nextLinkIndex) {
-    return StreamingAccess::GetRandomBlockId(*this, openBranchIndex, nextLinkIndex);
+EndlessBlock* EndlessTrack::TakeBlock(int id, Placing placing) {
+    switch (placing) {
+    case Placing::RunStart:
+        return GetAmbientFirstBlock(id, true);
+    case Placing::ForkExit:
+        // A pending transition waits for the next block after the exit's first.
+        return FreeInstance(id, false);
+    case Placing::Next:
+        break;
+    }
+    return GetFreeBlock(id, true);
 }
 
 EndlessBlock* EndlessTrack::GetFreeBlock(int id, bool updateFirstAmbientBlock) {
@@ -321,25 +278,7 @@ EndlessBlock* EndlessTrack::GetFreeBlock(int id, bool updateFirstAmbientBlock) {
     if (updateFirstAmbientBlock)
         spawnFirstAmbientBlock = false;
 
-    if (id < 0 || static_cast<std::size_t>(id) >= blocks.size() ||
-        !blocks[static_cast<std::size_t>(id)])
-        return nullptr;
-    for (const engine::Ref<EndlessBlock>& instance : blocksCache[static_cast<std::size_t>(id)])
-        if (EndlessBlock* block = instance.Get(); block && !block->used) {
-            block->used = true;
-            block->Object().SetActive(true);
-            return block;
-        }
-    EndlessBlock* made = CreateInstanceForCache(*blocks[static_cast<std::size_t>(id)],
-                                                blocksData[static_cast<std::size_t>(id)]);
-    if (!made)
-        return nullptr;
-    made->used = true;
-    made->Object().GetTransform().SetPosition(engine::Vector3{});
-    made->Object().SetActive(true);
-    blocksCache[static_cast<std::size_t>(id)].push_back(made);
-    StreamingAccess::ReserveRoad(*this);
-    return made;
+    return FreeInstance(id, false);
 }
 
 EndlessBlock* EndlessTrack::GetAmbientFirstBlock(int id, bool startGame) {
@@ -387,22 +326,8 @@ EndlessBlock* EndlessTrack::GetAmbientLastBlock() {
     return cached;
 }
 
-bool EndlessTrack::PopBlock(BlocksBranch* branch) {
-    return StreamingAccess::PopBlock(*this, branch);
-}
-
-void EndlessTrack::ClearUnlinkedBranches() {
-    StreamingAccess::ClearUnlinkedBranches(*this);
-}
-
-int EndlessTrack::FindOpenBranchIndex(const BlocksBranch* branch) const {
-    return StreamingAccess::FindOpenBranchIndex(*this, branch);
-}
-
 std::size_t EndlessTrack::InstanceCount() const {
-    std::size_t n = 0;
-    for (const auto& list : blocksCache)
-        n += list.size();
+    std::size_t n = EndlessRoad::InstanceCount();
     for (const auto& instance : firstAmbientBlocksCache)
         n += instance ? 1 : 0;
     for (const auto& instance : lastAmbientBlocksCache)

@@ -3,12 +3,10 @@
 // the player's car and released behind it.
 
 #include "engine/core/handle.hpp"
-#include "engine/core/random.hpp"
 #include "engine/scene/value_codec.hpp"
 #include "game/core/singleton.hpp"
 #include "game/track/endless_track_internal.hpp"
 
-#include <list>
 #include <vector>
 
 namespace game {
@@ -22,7 +20,7 @@ class TrackController;
 /// Blocks come in ambience sets; on an ambience change the old set's closing block and
 /// the new set's opening block are put between the two sets. Lives on the world's
 /// environment node beside a TrackController.
-class EndlessTrack : public Singleton<EndlessTrack> {
+class EndlessTrack : public Singleton<EndlessTrack, EndlessRoad> {
 public:
     /// The ambience (block set) of a world's blocks.
     enum class TrackID {
@@ -60,52 +58,26 @@ public:
         int maxIndex = -1;
     };
 
-    /// Shared by every track, so one seed gives the same road everywhere.
-    static engine::Random rng;
-
-    // --- installed from the world's track set-up when the track is created ---
+    // --- installed from the world's track set-up when the track is created (creation
+    // also sets the road's randomSetSize, controller, distances and relax timing) ---
     std::vector<TrackData> worldBlockList;
     /// Index into worldBlockList of the current set.
     int worldBlockID = 0;
-    /// Candidates drawn from the front of the LRU list for each block choice.
-    int randomSetSize = 5;
-    /// The follower on the player's car.
-    engine::Ref<EndlessPlayer> controller;
-    /// Road kept ahead of the follower, in metres of track.
-    float minDistance = 25.0f;
-    /// How far past a block's furthest end the follower goes before it is released.
-    float distForDeletion = 10.0f;
-    float relaxDeltaTimeMin = 35.0f;
-    float relaxDeltaTimeMax = 45.0f;
-    float noRelaxAfterMeters = 2000.0f;
 
     // --- run time ---
-    /// Every prototype of every set in order (index = block id), and its set.
-    std::vector<engine::Ref<EndlessBlock>> blocks;
+    /// Per prototype (the same index as blocks): its set.
     std::vector<BlockData> blocksData;
     std::vector<MinMaxIndexes> ambientsBlockListIndexes;
-    /// Instances per block id.
-    std::vector<std::vector<engine::Ref<EndlessBlock>>> blocksCache;
     /// Per set: its opening and closing instances (empty until made).
     std::vector<engine::Ref<EndlessBlock>> firstAmbientBlocksCache;
     std::vector<engine::Ref<EndlessBlock>> lastAmbientBlocksCache;
     std::vector<BlockData> firstAmbientBlocksData;
     std::vector<BlockData> lastAmbientBlocksData;
-    /// Block ids, least recently used first; each id entered 2 × frequency + 1 times.
-    std::list<int> blockIdsLRU;
-    std::vector<BlocksBranch*> branches;
-    std::vector<OpenBranch> openBranches;
-    bool gameStarted = false;
     bool ambientJustChanged = false;
     bool spawnFirstAmbientBlock = false;
     /// The transition blocks held for an ambience change.
     engine::Ref<EndlessBlock> firstblock;
     engine::Ref<EndlessBlock> lastblock;
-    float nextRelaxTime = -1.0f;
-    float relaxRailsLength = -1.0f;
-
-    /// The root branch the follower (re)starts on; null before a run.
-    BlocksBranch* FirstBranch() const { return branches.empty() ? nullptr : branches[0]; }
 
     /// Destroys every block instance this track made (before its world is unloaded).
     void DestroyAllFromScene();
@@ -116,21 +88,7 @@ public:
     void ChangeAmbient(TrackID ambient);
     void OnTutorialEnd();
 
-    // --- streaming steps ---
-    void PushBlock(int openBranchIndex, int nextLinkIndex);
-    /// Places newBlock after prevBlock's exit `nextLinkIndex` (at the origin without a
-    /// previous block), picks its layer and extends activeBranch; returns the track
-    /// branches of a fork (empty unless it forks).
-    virtual const std::vector<TrackBranch*>&
-    PlaceBlock(OpenBranch& openBranch, TrackBranch& activeBranch, engine::SceneObject* prevBlock,
-               engine::SceneObject& newBlock, int nextLinkIndex);
-    const std::vector<TrackBranch*>& PlaceBlock(OpenBranch& openBranch, TrackBranch& activeBranch,
-                                                engine::SceneObject* prevBlock,
-                                                engine::SceneObject& newBlock) {
-        return PlaceBlock(openBranch, activeBranch, prevBlock, newBlock, 0);
-    }
-    /// A block id of the current set for the open end; −1 when the set has none.
-    virtual int GetRandomBlockId(int openBranchIndex, int nextLinkIndex);
+    // --- block instances ---
     /// The next instance to put on the road: a pending transition block, else a free
     /// instance of `id` (made when all are in use). Null when `id` has no prototype.
     EndlessBlock* GetFreeBlock(int id, bool updateFirstAmbientBlock);
@@ -142,32 +100,26 @@ public:
     EndlessBlock* GetAmbientLastBlock();
     /// An inactive, unused clone of `block` with the prototype's id.
     EndlessBlock* CreateInstanceForCache(EndlessBlock& block, const BlockData& data);
-    bool PopBlock(BlocksBranch* branch);
-    void ClearUnlinkedBranches();
-    int FindOpenBranchIndex(const BlocksBranch* branch) const;
     /// worldBlockID from the controller's current ambience.
     void SetupAmbientIndex();
-    /// A new order of the list's ids, by one random byte each.
-    void Shuffle(std::list<int>& list);
 
     /// The set index an ambience value maps to (values above 6 are first reduced by 12;
     /// 4 and 5 become 0 and 1); −1 when no set exists for it.
     int AmbientSetIndex(TrackID ambient) const;
     /// Instances made so far (cached blocks plus opening and closing blocks).
-    std::size_t InstanceCount() const;
+    std::size_t InstanceCount() const override;
 
     static void Describe(engine::TypeBuilder& b);
 
 protected:
     void OnCreate() override;
     void OnFrame() override;
-    void OnDestroy() override;
-
-private:
-    friend struct StreamingAccess;
-    EndlessTrackInternal::RoadPool pool_;
-    std::vector<TrackBranch*> noBranches_;
-    std::vector<std::list<int>::iterator> candidates_;
+    /// Only the current set's blocks are in play.
+    bool InPlay(int id) const override;
+    /// The run opens with the set's opening block; a fork's exits start with a plain block
+    /// of the id drawn for them (an opening or closing block there would bypass the exit's
+    /// lists and stand over one arm only); every other block comes from GetFreeBlock.
+    EndlessBlock* TakeBlock(int id, Placing placing) override;
 };
 
 } // namespace game

@@ -5,7 +5,6 @@
 #include "engine/core/scene_object.hpp"
 #include "game/track/endless_block.hpp"
 #include "game/track/endless_player.hpp"
-#include "game/track/endless_track.hpp"
 #include "game/track/mark.hpp"
 #include "game/track/track_branch.hpp"
 
@@ -44,47 +43,22 @@ bool IsRelaxLayer(const EndlessBlock::Layer& layer) {
     return layer.IsRelax();
 }
 
-// The per-track differences of the shared steps.
-bool InCurrentSet(const EndlessTrackInternal&, int) {
-    return true;
-}
-bool InCurrentSet(const EndlessTrack& t, int id) {
-    if (t.worldBlockID < 0 ||
-        static_cast<std::size_t>(t.worldBlockID) >= t.ambientsBlockListIndexes.size())
-        return false;
-    const EndlessTrack::MinMaxIndexes& range =
-        t.ambientsBlockListIndexes[static_cast<std::size_t>(t.worldBlockID)];
-    return id >= range.minIndex && id <= range.maxIndex;
-}
-EndlessBlock* FirstBlockOfBranch(EndlessTrackInternal& t, int id) {
-    return t.GetFreeBlock(id);
-}
-EndlessBlock* FirstBlockOfBranch(EndlessTrack& t, int id) {
-    return t.GetAmbientFirstBlock(id, true);
-}
-EndlessBlock* NextBlock(EndlessTrackInternal& t, int id) {
-    return t.GetFreeBlock(id);
-}
-EndlessBlock* NextBlock(EndlessTrack& t, int id) {
-    return t.GetFreeBlock(id, true);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
 // Road records and their pool
 
-engine::Transform* EndlessTrackInternal::BlockNode::transform() const {
+engine::Transform* EndlessRoad::BlockNode::transform() const {
     engine::SceneObject* object = block.Get();
     return object ? &object->GetTransform() : nullptr;
 }
 
-EndlessTrackInternal::RoadPool::RoadPool()
+EndlessRoad::RoadPool::RoadPool()
     : trackBranches_(std::make_unique<TrackBranchPool>()) {}
 
-EndlessTrackInternal::RoadPool::~RoadPool() = default;
+EndlessRoad::RoadPool::~RoadPool() = default;
 
-EndlessTrackInternal::BlockNode* EndlessTrackInternal::RoadPool::NewNode() {
+EndlessRoad::BlockNode* EndlessRoad::RoadPool::NewNode() {
     if (freeNodes_.empty()) {
         nodes_.push_back(std::make_unique<BlockNode>());
         nodes_.back()->objects.reserve(8);
@@ -96,7 +70,7 @@ EndlessTrackInternal::BlockNode* EndlessTrackInternal::RoadPool::NewNode() {
     return node;
 }
 
-void EndlessTrackInternal::RoadPool::Release(BlockNode* node) {
+void EndlessRoad::RoadPool::Release(BlockNode* node) {
     if (!node)
         return;
     node->block = nullptr;
@@ -107,7 +81,7 @@ void EndlessTrackInternal::RoadPool::Release(BlockNode* node) {
     freeNodes_.push_back(node);
 }
 
-void EndlessTrackInternal::RoadPool::Reserve(std::size_t blocks) {
+void EndlessRoad::RoadPool::Reserve(std::size_t blocks) {
     while (nodes_.size() < blocks) {
         nodes_.push_back(std::make_unique<BlockNode>());
         nodes_.back()->objects.reserve(8);
@@ -125,11 +99,11 @@ void EndlessTrackInternal::RoadPool::Reserve(std::size_t blocks) {
     trackBranches_->Reserve(branches);
 }
 
-EndlessTrackInternal::BlocksBranch* EndlessTrackInternal::RoadPool::NewBranch() {
+EndlessRoad::BlocksBranch* EndlessRoad::RoadPool::NewBranch() {
     return NewBranch(trackBranches_->Acquire());
 }
 
-EndlessTrackInternal::BlocksBranch* EndlessTrackInternal::RoadPool::NewBranch(TrackBranch* track) {
+EndlessRoad::BlocksBranch* EndlessRoad::RoadPool::NewBranch(TrackBranch* track) {
     BlocksBranch* branch;
     if (freeBranches_.empty()) {
         branches_.push_back(std::make_unique<BlocksBranch>());
@@ -144,7 +118,7 @@ EndlessTrackInternal::BlocksBranch* EndlessTrackInternal::RoadPool::NewBranch(Tr
     return branch;
 }
 
-void EndlessTrackInternal::RoadPool::Release(BlocksBranch* branch) {
+void EndlessRoad::RoadPool::Release(BlocksBranch* branch) {
     if (!branch)
         return;
     trackBranches_->Release(branch->trackBranch);
@@ -157,90 +131,220 @@ void EndlessTrackInternal::RoadPool::Release(BlocksBranch* branch) {
 }
 
 // ---------------------------------------------------------------------------------------
-// The streaming steps both tracks share
+// EndlessRoad: set-up and the instance pool
 
-template <class Track>
-void StreamingAccess::Frame(Track& t) {
-    EndlessPlayer* follower = t.controller.Get();
+void EndlessRoad::Describe(engine::TypeBuilder& b) {
+    b.Field<&EndlessRoad::controller>("controller");
+    b.Field<&EndlessRoad::randomSetSize>("randomSetSize");
+    b.Field<&EndlessRoad::minDistance>("minDistance");
+    b.Field<&EndlessRoad::distForDeletion>("distForDeletion");
+    b.Field<&EndlessRoad::relaxDeltaTimeMin>("relaxDeltaTimeMin");
+    b.Field<&EndlessRoad::relaxDeltaTimeMax>("relaxDeltaTimeMax");
+    b.Field<&EndlessRoad::noRelaxAfterMeters>("noRelaxAfterMeters");
+}
+
+void EndlessRoad::OnCreate() {
+    // Two draws, so the track's stream depends on the whole of the engine's state.
+    engine::Random& engineRng = GetEngine().Rng();
+    const std::uint64_t high = engineRng.NextU32();
+    rng.Seed(high << 32 | engineRng.NextU32());
+}
+
+void EndlessRoad::OnFrame() {
+    if (!gameStarted)
+        return;
+    EndlessPlayer* follower = controller.Get();
     if (!follower)
         return;
     // Release behind: at most one block a frame, marked and released on the frame the
     // follower has gone distForDeletion past its furthest end.
-    if (BlocksBranch* first = t.FirstBranch();
+    if (BlocksBranch* first = FirstBranch();
         first && first->head && first->head != follower->activeBlock) {
         EndlessBlock* head = first->head->component.Get();
         if (head && !head->toDelete &&
-            follower->trackPos > head->GetMaxEndTrackPosition() + t.distForDeletion)
+            follower->trackPos > head->GetMaxEndTrackPosition() + distForDeletion)
             head->toDelete = true;
         if (!head || head->toDelete)
-            PopBlock(t, first);
+            PopBlock(first);
     }
-    ClearUnlinkedBranches(t);
+    ClearUnlinkedBranches();
     // Grow ahead: one block per open end a frame. Going down keeps the indices still to
     // visit valid when a fork removes its open end and appends the new ones.
-    for (int i = static_cast<int>(t.openBranches.size()) - 1; i >= 0; --i) {
-        if (static_cast<std::size_t>(i) >= t.openBranches.size())
+    for (int i = static_cast<int>(openBranches.size()) - 1; i >= 0; --i) {
+        if (static_cast<std::size_t>(i) >= openBranches.size())
             continue;
-        const OpenBranch& ob = t.openBranches[static_cast<std::size_t>(i)];
+        const OpenBranch& ob = openBranches[static_cast<std::size_t>(i)];
         if (ob.lastBlock &&
-            follower->trackPos > ob.lastBlock->GetMaxEndTrackPosition() - t.minDistance)
-            t.PushBlock(i, ob.lastBlockLinkIndex);
+            follower->trackPos > ob.lastBlock->GetMaxEndTrackPosition() - minDistance)
+            PushBlock(i, ob.lastBlockLinkIndex);
     }
 }
 
-template <class Track>
-void StreamingAccess::StartRoad(Track& t) {
-    ReleaseRoad(t);
-    ReserveRoad(t);
-    t.branches.push_back(t.pool_.NewBranch());
-    t.openBranches.push_back(OpenBranch{t.branches.back(), nullptr, 0});
-    t.PushBlock(0, 0);
-    if (!t.openBranches.empty())
-        t.PushBlock(0, 0);
+void EndlessRoad::OnDestroy() {
+    ForgetFollower();
 }
 
-template <class Track>
-void StreamingAccess::ReleaseRoad(Track& t) {
-    for (BlocksBranch* branch : t.branches) {
+bool EndlessRoad::InPlay(int id) const {
+    (void)id;
+    return true;
+}
+
+void EndlessRoad::FillCache() {
+    branches.reserve(16);
+    openBranches.reserve(16);
+    candidates_.reserve(static_cast<std::size_t>(std::max(1, randomSetSize)));
+    blocksCache.assign(blocks.size(), {});
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        EndlessBlock* proto = blocks[i].Get();
+        if (!proto) {
+            engine::log::Error("{}: block slot {} is empty", Type().Name(), i);
+            continue;
+        }
+        proto->id = static_cast<int>(i);
+        const int copies = 2 * static_cast<int>(proto->frequency) + 1;
+        for (int c = 0; c < copies; ++c)
+            blockIdsLRU.push_back(static_cast<int>(i));
+        const int instances = static_cast<int>(proto->cacheSize) + 1;
+        for (int c = 0; c < instances; ++c)
+            if (EndlessBlock* made = CloneBlock(*proto))
+                blocksCache[i].push_back(made);
+    }
+    Shuffle(blockIdsLRU);
+}
+
+EndlessBlock* EndlessRoad::FreeInstance(int id, bool announceNew) {
+    if (id < 0 || static_cast<std::size_t>(id) >= blocks.size() ||
+        !blocks[static_cast<std::size_t>(id)])
+        return nullptr;
+    if (blocksCache.size() < blocks.size())
+        blocksCache.resize(blocks.size());
+    auto& cache = blocksCache[static_cast<std::size_t>(id)];
+    for (const engine::Ref<EndlessBlock>& instance : cache)
+        if (EndlessBlock* block = instance.Get(); block && !block->used) {
+            block->used = true;
+            block->Object().SetActive(true);
+            return block;
+        }
+    if (announceNew)
+        InfoLine("New block #{}", id);
+    EndlessBlock* made = CloneBlock(*blocks[static_cast<std::size_t>(id)]);
+    if (!made)
+        return nullptr;
+    made->used = true;
+    made->Object().GetTransform().SetPosition(engine::Vector3{});
+    made->Object().SetActive(true);
+    cache.push_back(made);
+    ReserveRoad();
+    return made;
+}
+
+EndlessBlock* EndlessRoad::CloneBlock(EndlessBlock& prototype) {
+    engine::SceneObject& clone = GetEngine().Copy(prototype.Object(), &Object());
+    EndlessBlock* block = clone.GetComponent<EndlessBlock>();
+    if (block) {
+        block->used = false;
+        block->toDelete = false;
+        block->id = prototype.id;
+    }
+    clone.SetActive(false);
+    return block;
+}
+
+void EndlessRoad::ReleaseInstance(EndlessBlock& block) {
+    block.used = false;
+    // Inactive objects receive no messages: the exits forget their branches either way.
+    for (const engine::Ref<EndlessBlockLink>& link : block.links)
+        if (EndlessBlockLink* l = link.Get())
+            l->branch = nullptr;
+    engine::SceneObject& object = block.Object();
+    if (object.ActiveInHierarchy())
+        object.Broadcast(kOnPopFromTrack, engine::Receiver::Optional);
+    object.SetActive(false);
+}
+
+void EndlessRoad::Shuffle(std::list<int>& list) {
+    std::vector<std::pair<std::uint8_t, int>> keyed;
+    keyed.reserve(list.size());
+    for (int id : list)
+        keyed.emplace_back(rng.NextByte(), id);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    list.clear();
+    for (const auto& entry : keyed)
+        list.push_back(entry.second);
+}
+
+std::size_t EndlessRoad::InstanceCount() const {
+    std::size_t n = 0;
+    for (const auto& list : blocksCache)
+        n += list.size();
+    return n;
+}
+
+// ---------------------------------------------------------------------------------------
+// EndlessRoad: the road
+
+void EndlessRoad::StartRun() {
+    gameStarted = true;
+    ReleaseRoad();
+    ReserveRoad();
+    branches.push_back(pool_.NewBranch());
+    openBranches.push_back(OpenBranch{branches.back(), nullptr, 0});
+    PushBlock(0, 0);
+    if (!openBranches.empty())
+        PushBlock(0, 0);
+}
+
+void EndlessRoad::EndRun() {
+    if (EndlessPlayer* follower = controller.Get())
+        follower->EndRunning();
+    for (auto list = blocksCache.rbegin(); list != blocksCache.rend(); ++list)
+        for (const engine::Ref<EndlessBlock>& instance : *list)
+            if (EndlessBlock* block = instance.Get())
+                ReleaseInstance(*block);
+    ReleaseRoad();
+    gameStarted = false;
+    nextRelaxTime = -1.0f;
+    relaxRailsLength = -1.0f;
+}
+
+void EndlessRoad::ReleaseRoad() {
+    for (BlocksBranch* branch : branches) {
         for (BlockNode* node = branch->head; node;) {
             BlockNode* next = node->next;
-            t.pool_.Release(node);
+            pool_.Release(node);
             node = next;
         }
-        t.pool_.Release(branch);
+        pool_.Release(branch);
     }
-    t.branches.clear();
-    t.openBranches.clear();
+    branches.clear();
+    openBranches.clear();
 }
 
-template <class Track>
-void StreamingAccess::ForgetFollower(Track& t) {
+void EndlessRoad::ForgetFollower() {
     // The nodes and branches live in this track's pool: a follower still pointing into
     // them after the track is gone would read freed memory.
-    EndlessPlayer* follower = t.controller.Get();
+    EndlessPlayer* follower = controller.Get();
     if (!follower || !follower->activeBranch)
         return;
-    if (std::find(t.branches.begin(), t.branches.end(), follower->activeBranch) == t.branches.end())
+    if (std::find(branches.begin(), branches.end(), follower->activeBranch) == branches.end())
         return;
     follower->activeBranch = nullptr;
     follower->activeBlock = nullptr;
     follower->prevBlock = nullptr;
 }
 
-template <class Track>
-void StreamingAccess::ReserveRoad(Track& t) {
+void EndlessRoad::ReserveRoad() {
     // The road never holds more blocks than there are instances.
-    const std::size_t blocks = t.InstanceCount();
-    t.pool_.Reserve(blocks);
-    if (t.branches.capacity() < 2 * blocks + 2)
-        t.branches.reserve(2 * blocks + 2);
-    if (t.openBranches.capacity() < 2 * blocks + 2)
-        t.openBranches.reserve(2 * blocks + 2);
+    const std::size_t count = InstanceCount();
+    pool_.Reserve(count);
+    if (branches.capacity() < 2 * count + 2)
+        branches.reserve(2 * count + 2);
+    if (openBranches.capacity() < 2 * count + 2)
+        openBranches.reserve(2 * count + 2);
 }
 
-template <class Track>
-void StreamingAccess::FillNode(Track& t, BlockNode& node, EndlessBlock& block) {
-    (void)t;
+void EndlessRoad::FillNode(BlockNode& node, EndlessBlock& block) {
     node.block = &block.Object();
     node.component = &block;
     node.objects.clear();
@@ -250,29 +354,30 @@ void StreamingAccess::FillNode(Track& t, BlockNode& node, EndlessBlock& block) {
             node.objects.push_back(object);
 }
 
-template <class Track>
-void StreamingAccess::PushBlock(Track& t, int openBranchIndex, int nextLinkIndex) {
-    if (openBranchIndex < 0 || static_cast<std::size_t>(openBranchIndex) >= t.openBranches.size()) {
+void EndlessRoad::PushBlock(int openBranchIndex, int nextLinkIndex) {
+    if (openBranchIndex < 0 || static_cast<std::size_t>(openBranchIndex) >= openBranches.size()) {
         ErrorLine("EndlessTrack: no open branch #{} to push a block on", openBranchIndex);
         return;
     }
-    const int id = t.GetRandomBlockId(openBranchIndex, nextLinkIndex);
+    const int id = GetRandomBlockId(openBranchIndex, nextLinkIndex);
     if (id < 0) {
         ErrorLine("EndlessTrack: no block to place on open branch #{}; skipping this push",
                   openBranchIndex);
         return;
     }
-    BlocksBranch* b = t.openBranches[static_cast<std::size_t>(openBranchIndex)].branch;
+    BlocksBranch* b = openBranches[static_cast<std::size_t>(openBranchIndex)].branch;
     EndlessBlock* block = nullptr;
     const std::vector<TrackBranch*>* forks = nullptr;
     if (!b->head) {
-        block = FirstBlockOfBranch(t, id);
+        // Only the run's first block may open the road with a block of the track's own
+        // choosing; behind a fork the road goes on with the block drawn for the exit.
+        block = TakeBlock(id, b->prev ? Placing::ForkExit : Placing::RunStart);
         if (!block) {
             ErrorLine("EndlessTrack: block #{} has no instance; skipping this push", id);
             return;
         }
-        BlockNode* node = t.pool_.NewNode();
-        FillNode(t, *node, *block);
+        BlockNode* node = pool_.NewNode();
+        FillNode(*node, *block);
         b->head = b->tail = node;
         engine::SceneObject* prev = nullptr;
         int exit = 0;
@@ -282,23 +387,23 @@ void StreamingAccess::PushBlock(Track& t, int openBranchIndex, int nextLinkIndex
             const auto at = std::find(siblings.begin(), siblings.end(), b);
             exit = at == siblings.end() ? 0 : static_cast<int>(at - siblings.begin());
         }
-        OpenBranch& ob = t.openBranches[static_cast<std::size_t>(openBranchIndex)];
-        forks = &t.PlaceBlock(ob, *b->trackBranch, prev, block->Object(), exit);
+        OpenBranch& ob = openBranches[static_cast<std::size_t>(openBranchIndex)];
+        forks = &PlaceBlock(ob, *b->trackBranch, prev, block->Object(), exit);
         ob.lastBlock = block;
         ob.lastBlockLinkIndex = 0;
     } else {
-        block = NextBlock(t, id);
+        block = TakeBlock(id, Placing::Next);
         if (!block) {
             ErrorLine("EndlessTrack: block #{} has no instance; skipping this push", id);
             return;
         }
-        BlockNode* node = t.pool_.NewNode();
-        FillNode(t, *node, *block);
+        BlockNode* node = pool_.NewNode();
+        FillNode(*node, *block);
         node->prev = b->tail;
         b->tail->next = node;
         b->tail = node;
-        OpenBranch& ob = t.openBranches[static_cast<std::size_t>(openBranchIndex)];
-        forks = &t.PlaceBlock(ob, *b->trackBranch, node->prev->block.Get(), block->Object(), 0);
+        OpenBranch& ob = openBranches[static_cast<std::size_t>(openBranchIndex)];
+        forks = &PlaceBlock(ob, *b->trackBranch, node->prev->block.Get(), block->Object(), 0);
         ob.lastBlock = block;
         ob.lastBlockLinkIndex = 0;
     }
@@ -313,7 +418,7 @@ void StreamingAccess::PushBlock(Track& t, int openBranchIndex, int nextLinkIndex
         return;
     }
     const int exits = static_cast<int>(block->links.size()) - 1;
-    t.openBranches.erase(t.openBranches.begin() + openBranchIndex);
+    openBranches.erase(openBranches.begin() + openBranchIndex);
     b->links.assign(static_cast<std::size_t>(exits), nullptr);
     for (std::size_t k = 0; k < forks->size(); ++k) {
         TrackBranch* track = (*forks)[k];
@@ -330,27 +435,29 @@ void StreamingAccess::PushBlock(Track& t, int openBranchIndex, int nextLinkIndex
         if (exit < 0) {
             ErrorLine("EndlessTrack: branch #{} of block \"{}\" leaves through no exit; skipped", k,
                       block->Object().Name());
-            t.pool_.TrackBranches().Release(track);
+            pool_.TrackBranches().Release(track);
             continue;
         }
-        BlocksBranch* child = t.pool_.NewBranch(track);
+        BlocksBranch* child = pool_.NewBranch(track);
         child->prev = b;
         b->links[static_cast<std::size_t>(exit)] = child;
         block->links[static_cast<std::size_t>(exit + 1)]->branch = child;
         InfoLine("Link #{} got branch #{}", exit, k);
-        t.openBranches.push_back(OpenBranch{child, block, exit});
-        t.branches.push_back(child);
+        openBranches.push_back(OpenBranch{child, block, exit});
+        branches.push_back(child);
     }
 }
 
-template <class Track>
-const std::vector<TrackBranch*>&
-StreamingAccess::PlaceBlock(Track& t, TrackBranch& activeBranch, engine::SceneObject* prevBlock,
-                            engine::SceneObject& newBlock, int nextLinkIndex) {
+const std::vector<TrackBranch*>& EndlessRoad::PlaceBlock(OpenBranch& openBranch,
+                                                         TrackBranch& activeBranch,
+                                                         engine::SceneObject* prevBlock,
+                                                         engine::SceneObject& newBlock,
+                                                         int nextLinkIndex) {
+    (void)openBranch;
     EndlessBlock* block = newBlock.GetComponent<EndlessBlock>();
     if (!block) {
         ErrorLine("EndlessTrack: \"{}\" carries no block", newBlock.Name());
-        return t.noBranches_;
+        return noBranches_;
     }
     EndlessBlock* prev = prevBlock ? prevBlock->GetComponent<EndlessBlock>() : nullptr;
     const float start = prev ? prev->GetEndTrackPosition(nextLinkIndex) : 0.0f;
@@ -387,13 +494,13 @@ StreamingAccess::PlaceBlock(Track& t, TrackBranch& activeBranch, engine::SceneOb
     const int n = static_cast<int>(block->layers.size());
     int layer = -1;
     if (n > 0) {
-        if (t.relaxRailsLength > 0.0f) {
+        if (relaxRailsLength > 0.0f) {
             for (int i = 0; i < n && layer < 0; ++i)
                 if (IsRelaxLayer(block->layers[static_cast<std::size_t>(i)]))
                     layer = i;
         } else {
-            const int difficulty = t.controller ? t.controller->GetDifficultyValue() : 0;
-            const int r = Track::rng.Range(0, n);
+            const int difficulty = controller ? controller->GetDifficultyValue() : 0;
+            const int r = rng.Range(0, n);
             layer = r;
             for (int k = 0; k < n; ++k) {
                 const int i = (r + k) % n;
@@ -408,29 +515,27 @@ StreamingAccess::PlaceBlock(Track& t, TrackBranch& activeBranch, engine::SceneOb
     block->activeLayer = layer;
 
     newBlock.Broadcast(kOnMove, engine::Receiver::Optional);
-    block->branchPool = &t.pool_.TrackBranches();
+    block->branchPool = &pool_.TrackBranches();
     const std::vector<TrackBranch*>& forks = block->AddToBranch(activeBranch);
 
-    if (t.relaxRailsLength > 0.0f) {
-        t.relaxRailsLength -= block->GetMaxEndTrackPosition() - start;
-        if (t.relaxRailsLength < 0.0f)
-            t.relaxRailsLength = -1.0f;
+    if (relaxRailsLength > 0.0f) {
+        relaxRailsLength -= block->GetMaxEndTrackPosition() - start;
+        if (relaxRailsLength < 0.0f)
+            relaxRailsLength = -1.0f;
     }
     return forks;
 }
 
-template <class Track>
-int StreamingAccess::GetRandomBlockId(Track& t, int openBranchIndex, int nextLinkIndex) {
-    const int difficulty = t.controller ? t.controller->GetDifficultyValue() : 0;
+int EndlessRoad::GetRandomBlockId(int openBranchIndex, int nextLinkIndex) {
+    const int difficulty = controller ? controller->GetDifficultyValue() : 0;
     EndlessBlockLink* exit = nullptr;
-    if (openBranchIndex >= 0 && static_cast<std::size_t>(openBranchIndex) < t.openBranches.size())
-        if (EndlessBlock* last =
-                t.openBranches[static_cast<std::size_t>(openBranchIndex)].lastBlock)
+    if (openBranchIndex >= 0 && static_cast<std::size_t>(openBranchIndex) < openBranches.size())
+        if (EndlessBlock* last = openBranches[static_cast<std::size_t>(openBranchIndex)].lastBlock)
             if (nextLinkIndex >= 0 &&
                 static_cast<std::size_t>(nextLinkIndex) + 1 < last->links.size())
                 exit = last->links[static_cast<std::size_t>(nextLinkIndex) + 1].Get();
-    const bool relax = t.relaxRailsLength > 0.0f;
-    const std::size_t setSize = static_cast<std::size_t>(std::max(1, t.randomSetSize));
+    const bool relax = relaxRailsLength > 0.0f;
+    const std::size_t setSize = static_cast<std::size_t>(std::max(1, randomSetSize));
 
     auto listed = [](const std::vector<engine::Ref<EndlessBlock>>& list, int id) {
         for (const engine::Ref<EndlessBlock>& entry : list)
@@ -439,14 +544,14 @@ int StreamingAccess::GetRandomBlockId(Track& t, int openBranchIndex, int nextLin
         return false;
     };
     // Strictness 0 applies every rule; 1 drops the exit's lists; 2 also the difficulty,
-    // leaving any block of the current set.
+    // leaving any block in play.
     auto eligible = [&](int id, int strictness) {
-        if (id < 0 || static_cast<std::size_t>(id) >= t.blocks.size() ||
-            !t.blocks[static_cast<std::size_t>(id)])
+        if (id < 0 || static_cast<std::size_t>(id) >= blocks.size() ||
+            !blocks[static_cast<std::size_t>(id)])
             return false;
-        if (!InCurrentSet(t, id))
+        if (!InPlay(id))
             return false;
-        const EndlessBlock& proto = *t.blocks[static_cast<std::size_t>(id)];
+        const EndlessBlock& proto = *blocks[static_cast<std::size_t>(id)];
         if (strictness < 2) {
             if (relax ? proto.excludeFromRelax : !proto.IsDifficultyInRange(difficulty))
                 return false;
@@ -460,34 +565,33 @@ int StreamingAccess::GetRandomBlockId(Track& t, int openBranchIndex, int nextLin
         return true;
     };
 
-    t.candidates_.clear();
-    for (int strictness = 0; strictness < 3 && t.candidates_.empty(); ++strictness) {
+    candidates_.clear();
+    for (int strictness = 0; strictness < 3 && candidates_.empty(); ++strictness) {
         if (strictness == 1)
             InfoLine("EndlessTrack: no block fits open branch #{}; ignoring the exit's lists",
                      openBranchIndex);
         else if (strictness == 2)
             InfoLine("EndlessTrack: no block fits open branch #{}; ignoring the difficulty",
                      openBranchIndex);
-        for (auto it = t.blockIdsLRU.begin(); it != t.blockIdsLRU.end(); ++it) {
-            if (t.candidates_.size() >= setSize)
+        for (auto it = blockIdsLRU.begin(); it != blockIdsLRU.end(); ++it) {
+            if (candidates_.size() >= setSize)
                 break;
             if (eligible(*it, strictness))
-                t.candidates_.push_back(it);
+                candidates_.push_back(it);
         }
     }
-    if (t.candidates_.empty())
+    if (candidates_.empty())
         return -1;
     // A draw past the filled slots falls through to slot 0, the least recently used one.
-    const std::size_t r = static_cast<std::size_t>(Track::rng.Range(0, static_cast<int>(setSize)));
-    const auto chosen = t.candidates_[r < t.candidates_.size() ? r : 0];
+    const std::size_t r = static_cast<std::size_t>(rng.Range(0, static_cast<int>(setSize)));
+    const auto chosen = candidates_[r < candidates_.size() ? r : 0];
     const int id = *chosen;
-    t.blockIdsLRU.splice(t.blockIdsLRU.end(), t.blockIdsLRU, chosen);
-    t.candidates_.clear();
+    blockIdsLRU.splice(blockIdsLRU.end(), blockIdsLRU, chosen);
+    candidates_.clear();
     return id;
 }
 
-template <class Track>
-bool StreamingAccess::PopBlock(Track& t, BlocksBranch* branch) {
+bool EndlessRoad::PopBlock(BlocksBranch* branch) {
     if (!branch || !branch->head)
         return true;
     BlockNode* node = branch->head;
@@ -496,116 +600,53 @@ bool StreamingAccess::PopBlock(Track& t, BlocksBranch* branch) {
     if (node != branch->tail) {
         branch->head = node->next;
         branch->head->prev = nullptr;
-        t.pool_.Release(node);
+        pool_.Release(node);
         return false;
     }
     // The branch is finished: its children become roots.
     for (BlocksBranch* child : branch->links)
         if (child)
             child->prev = nullptr;
-    const auto at = std::find(t.branches.begin(), t.branches.end(), branch);
-    if (at != t.branches.end())
-        t.branches.erase(at);
-    if (const int open = FindOpenBranchIndex(t, branch); open >= 0)
-        t.openBranches.erase(t.openBranches.begin() + open);
+    const auto at = std::find(branches.begin(), branches.end(), branch);
+    if (at != branches.end())
+        branches.erase(at);
+    if (const int open = FindOpenBranchIndex(branch); open >= 0)
+        openBranches.erase(openBranches.begin() + open);
     branch->head = branch->tail = nullptr;
-    t.pool_.Release(node);
-    t.pool_.Release(branch);
+    pool_.Release(node);
+    pool_.Release(branch);
     return true;
 }
 
-template <class Track>
-void StreamingAccess::ClearUnlinkedBranches(Track& t) {
-    const EndlessPlayer* follower = t.controller.Get();
+void EndlessRoad::ClearUnlinkedBranches() {
+    const EndlessPlayer* follower = controller.Get();
     const BlocksBranch* activeBranch = follower ? follower->activeBranch : nullptr;
     const BlockNode* activeBlock = follower ? follower->activeBlock : nullptr;
-    for (int i = static_cast<int>(t.branches.size()) - 1; i >= 0; --i) {
-        if (static_cast<std::size_t>(i) >= t.branches.size())
+    for (int i = static_cast<int>(branches.size()) - 1; i >= 0; --i) {
+        if (static_cast<std::size_t>(i) >= branches.size())
             continue;
-        BlocksBranch* b = t.branches[static_cast<std::size_t>(i)];
+        BlocksBranch* b = branches[static_cast<std::size_t>(i)];
         if (!b->head || b == activeBranch || b->tail == activeBlock || b->prev)
             continue;
         InfoLine("Clearing branch #{}", i);
-        while (!PopBlock(t, b)) {
+        while (!PopBlock(b)) {
         }
     }
 }
 
-template <class Track>
-int StreamingAccess::FindOpenBranchIndex(const Track& t, const BlocksBranch* branch) {
-    for (std::size_t i = 0; i < t.openBranches.size(); ++i)
-        if (t.openBranches[i].branch == branch)
+int EndlessRoad::FindOpenBranchIndex(const BlocksBranch* branch) const {
+    for (std::size_t i = 0; i < openBranches.size(); ++i)
+        if (openBranches[i].branch == branch)
             return static_cast<int>(i);
     return -1;
 }
 
-void StreamingAccess::ReleaseInstance(EndlessBlock& block) {
-    block.used = false;
-    // Inactive objects receive no messages: the exits forget their branches either way.
-    for (const engine::Ref<EndlessBlockLink>& link : block.links)
-        if (EndlessBlockLink* l = link.Get())
-            l->branch = nullptr;
-    engine::SceneObject& object = block.Object();
-    if (object.ActiveInHierarchy())
-        object.Broadcast(kOnPopFromTrack, engine::Receiver::Optional);
-    object.SetActive(false);
-}
-
-void StreamingAccess::Shuffle(engine::Random& rng, std::list<int>& list) {
-    std::vector<std::pair<std::uint8_t, int>> keyed;
-    keyed.reserve(list.size());
-    for (int id : list)
-        keyed.emplace_back(rng.NextByte(), id);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    list.clear();
-    for (const auto& entry : keyed)
-        list.push_back(entry.second);
-}
-
-EndlessBlock* StreamingAccess::CloneBlock(engine::SceneObject& parent, EndlessBlock& prototype) {
-    engine::SceneObject& clone = parent.GetEngine().Copy(prototype.Object(), &parent);
-    EndlessBlock* block = clone.GetComponent<EndlessBlock>();
-    if (block) {
-        block->used = false;
-        block->toDelete = false;
-        block->id = prototype.id;
-    }
-    clone.SetActive(false);
-    return block;
-}
-
-#define LANEFIRE_STREAMING_FOR(Track)                                                              \
-    template void StreamingAccess::Frame<Track>(Track&);                                           \
-    template void StreamingAccess::StartRoad<Track>(Track&);                                       \
-    template void StreamingAccess::ReleaseRoad<Track>(Track&);                                     \
-    template void StreamingAccess::ReserveRoad<Track>(Track&);                                     \
-    template void StreamingAccess::ForgetFollower<Track>(Track&);                                  \
-    template void StreamingAccess::PushBlock<Track>(Track&, int, int);                             \
-    template const std::vector<TrackBranch*>& StreamingAccess::PlaceBlock<Track>(                  \
-        Track&, TrackBranch&, engine::SceneObject*, engine::SceneObject&, int);                    \
-    template int StreamingAccess::GetRandomBlockId<Track>(Track&, int, int);                       \
-    template bool StreamingAccess::PopBlock<Track>(Track&, BlocksBranch*);                         \
-    template void StreamingAccess::ClearUnlinkedBranches<Track>(Track&);                           \
-    template int StreamingAccess::FindOpenBranchIndex<Track>(const Track&, const BlocksBranch*);
-LANEFIRE_STREAMING_FOR(EndlessTrackInternal)
-LANEFIRE_STREAMING_FOR(EndlessTrack)
-#undef LANEFIRE_STREAMING_FOR
-
 // ---------------------------------------------------------------------------------------
 // EndlessTrackInternal
 
-engine::Random EndlessTrackInternal::rng;
-
 void EndlessTrackInternal::Describe(engine::TypeBuilder& b) {
+    EndlessRoad::Describe(b);
     b.Field<&EndlessTrackInternal::blocks>("blocks");
-    b.Field<&EndlessTrackInternal::controller>("controller");
-    b.Field<&EndlessTrackInternal::randomSetSize>("randomSetSize");
-    b.Field<&EndlessTrackInternal::minDistance>("minDistance");
-    b.Field<&EndlessTrackInternal::distForDeletion>("distForDeletion");
-    b.Field<&EndlessTrackInternal::relaxDeltaTimeMin>("relaxDeltaTimeMin");
-    b.Field<&EndlessTrackInternal::relaxDeltaTimeMax>("relaxDeltaTimeMax");
-    b.Field<&EndlessTrackInternal::noRelaxAfterMeters>("noRelaxAfterMeters");
     b.Message<&EndlessTrackInternal::OnStartGame>("OnStartGame");
     b.Message<&EndlessTrackInternal::OnGameover>("OnGameover");
 }
@@ -614,121 +655,31 @@ void EndlessTrackInternal::Setup() {
     if (setupDone_)
         return;
     setupDone_ = true;
-    branches.reserve(16);
-    openBranches.reserve(16);
-    candidates_.reserve(static_cast<std::size_t>(std::max(1, randomSetSize)));
-    blocksCache.assign(blocks.size(), {});
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        EndlessBlock* proto = blocks[i].Get();
-        if (!proto) {
-            engine::log::Error("EndlessTrackInternal: block slot {} is empty", i);
-            continue;
-        }
-        proto->id = static_cast<int>(i);
-        const int copies = 2 * static_cast<int>(proto->frequency) + 1;
-        for (int c = 0; c < copies; ++c)
-            blockIdsLRU.push_back(static_cast<int>(i));
-        const int instances = static_cast<int>(proto->cacheSize) + 1;
-        for (int c = 0; c < instances; ++c)
-            if (EndlessBlock* made = StreamingAccess::CloneBlock(Object(), *proto))
-                blocksCache[i].push_back(made);
-    }
-    StreamingAccess::Shuffle(rng, blockIdsLRU);
+    FillCache();
 }
 
 void EndlessTrackInternal::OnStart() {
     Setup();
 }
 
-void EndlessTrackInternal::OnDestroy() {
-    StreamingAccess::ForgetFollower(*this);
-}
-
-void EndlessTrackInternal::OnFrame() {
-    if (gameStarted)
-        StreamingAccess::Frame(*this);
-}
-
 void EndlessTrackInternal::OnStartGame() {
     Setup();
-    gameStarted = true;
-    StreamingAccess::StartRoad(*this);
+    StartRun();
     if (EndlessPlayer* follower = controller.Get())
         follower->StartRunning(FirstBranch());
 }
 
 void EndlessTrackInternal::OnGameover() {
-    if (EndlessPlayer* follower = controller.Get())
-        follower->EndRunning();
-    for (auto list = blocksCache.rbegin(); list != blocksCache.rend(); ++list)
-        for (const engine::Ref<EndlessBlock>& instance : *list)
-            if (EndlessBlock* block = instance.Get())
-                StreamingAccess::ReleaseInstance(*block);
-    StreamingAccess::ReleaseRoad(*this);
-    gameStarted = false;
-    nextRelaxTime = -1.0f;
-    relaxRailsLength = -1.0f;
-}
-
-void EndlessTrackInternal::PushBlock(int openBranchIndex, int nextLinkIndex) {
-    StreamingAccess::PushBlock(*this, openBranchIndex, nextLinkIndex);
-}
-
-const std::vector<TrackBranch*>& EndlessTrackInternal::PlaceBlock(OpenBranch& openBranch,
-                                                                  TrackBranch& activeBranch,
-                                                                  engine::SceneObject* prevBlock,
-                                                                  engine::SceneObject& newBlock,
-                                                                  int nextLinkIndex) {
-    (void)openBranch;
-    return StreamingAccess::PlaceBlock(*this, activeBranch, prevBlock, newBlock, nextLinkIndex);
-}
-
-int EndlessTrackInternal::GetRandomBlockId(int openBranchIndex, int nextLinkIndex) {
-    return StreamingAccess::GetRandomBlockId(*this, openBranchIndex, nextLinkIndex);
+    EndRun();
 }
 
 EndlessBlock* EndlessTrackInternal::GetFreeBlock(int id) {
-    if (id < 0 || static_cast<std::size_t>(id) >= blocks.size() ||
-        !blocks[static_cast<std::size_t>(id)])
-        return nullptr;
-    if (blocksCache.size() < blocks.size())
-        blocksCache.resize(blocks.size());
-    auto& cache = blocksCache[static_cast<std::size_t>(id)];
-    for (const engine::Ref<EndlessBlock>& instance : cache)
-        if (EndlessBlock* block = instance.Get(); block && !block->used) {
-            block->used = true;
-            block->Object().SetActive(true);
-            return block;
-        }
-    InfoLine("New block #{}", id);
-    EndlessBlock* made =
-        StreamingAccess::CloneBlock(Object(), *blocks[static_cast<std::size_t>(id)]);
-    if (!made)
-        return nullptr;
-    made->used = true;
-    made->Object().SetActive(true);
-    cache.push_back(made);
-    StreamingAccess::ReserveRoad(*this);
-    return made;
+    return FreeInstance(id, true);
 }
 
-bool EndlessTrackInternal::PopBlock(BlocksBranch* branch) {
-    return StreamingAccess::PopBlock(*this, branch);
-}
-
-void EndlessTrackInternal::ClearUnlinkedBranches() {
-    StreamingAccess::ClearUnlinkedBranches(*this);
-}
-
-int EndlessTrackInternal::FindOpenBranchIndex(const BlocksBranch* branch) const {
-    return StreamingAccess::FindOpenBranchIndex(*this, branch);
-}
-
-std::size_t EndlessTrackInternal::InstanceCount() const {
-    std::size_t n = 0;
-    for (const auto& list : blocksCache)
-        n += list.size();
-    return n;
+EndlessBlock* EndlessTrackInternal::TakeBlock(int id, Placing placing) {
+    (void)placing; // one list, no transitions: every block is a free one
+    return GetFreeBlock(id);
 }
 
 } // namespace game

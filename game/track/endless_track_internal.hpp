@@ -1,7 +1,9 @@
 #pragma once
-// The road structure shared by both endless tracks (placed blocks, runs of blocks, open
-// ends), and the single-list endless track used by scenes without ambience sets.
+// The road both endless tracks stream (placed blocks, runs of blocks, open ends, the pool
+// of block instances and the steps that lay and release them), and the single-list
+// endless track used by scenes without ambience sets.
 
+#include "engine/core/behaviour.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/random.hpp"
 #include "game/core/singleton.hpp"
@@ -24,10 +26,11 @@ class EndlessPlayer;
 class TrackBranch;
 class TrackBranchPool;
 
-/// Streams one fixed list of road blocks ahead of the follower and releases them behind
-/// it, with no ambience sets. Its nested records are the road structure both endless
-/// tracks build and the follower walks.
-class EndlessTrackInternal : public Singleton<EndlessTrackInternal> {
+/// The road an endless track streams: the instances of its block prototypes, the road
+/// laid from them ahead of the follower and released behind it, and the steps that lay
+/// and release it. A track says which prototypes are in play and which instance starts a
+/// branch (InPlay, TakeBlock); everything else is the same for every endless track.
+class EndlessRoad : public engine::Behaviour {
 public:
     /// One placed block.
     struct BlockNode {
@@ -92,21 +95,33 @@ public:
         std::unique_ptr<TrackBranchPool> trackBranches_;
     };
 
-    /// Shared by every single-list track, so one seed gives the same road.
-    static engine::Random rng;
+    /// Which block of the road an instance is asked for.
+    enum class Placing {
+        /// The first block of a run, on the root branch.
+        RunStart,
+        /// The first block behind one exit of a fork.
+        ForkExit,
+        /// A block after the last one of a branch.
+        Next,
+    };
 
-    // --- set in the editor ---
-    std::vector<engine::Ref<EndlessBlock>> blocks;
+    // --- settings ---
+    /// The follower on the player's car.
     engine::Ref<EndlessPlayer> controller;
+    /// Candidates drawn from the front of the LRU list for each block choice.
     int randomSetSize = 5;
+    /// Road kept ahead of the follower, in metres of track.
     float minDistance = 25.0f;
+    /// How far past a block's furthest end the follower goes before it is released.
     float distForDeletion = 10.0f;
     float relaxDeltaTimeMin = 35.0f;
     float relaxDeltaTimeMax = 45.0f;
     float noRelaxAfterMeters = 2000.0f;
 
     // --- run time ---
-    /// Instances per block id, prepared before the first frame.
+    /// The block prototypes; the index is the block id.
+    std::vector<engine::Ref<EndlessBlock>> blocks;
+    /// Instances per block id.
     std::vector<std::vector<engine::Ref<EndlessBlock>>> blocksCache;
     /// Block ids, least recently used first; each id entered 2 × frequency + 1 times.
     std::list<int> blockIdsLRU;
@@ -115,16 +130,18 @@ public:
     bool gameStarted = false;
     float nextRelaxTime = -1.0f;
     float relaxRailsLength = -1.0f;
+    /// This track's own stream for block and layer choice, the shuffle and the relax
+    /// timer, seeded from the engine's generator when the track is created: the engine's
+    /// seed decides the road, and what other code draws during a run leaves it alone.
+    engine::Random rng;
 
-    /// The root branch the follower starts on; null before a run.
+    /// The root branch the follower (re)starts on; null before a run.
     BlocksBranch* FirstBranch() const { return branches.empty() ? nullptr : branches[0]; }
 
-    void OnStartGame();
-    void OnGameover();
-
     void PushBlock(int openBranchIndex, int nextLinkIndex);
-    /// Places newBlock after prevBlock's exit `nextLinkIndex` and extends activeBranch;
-    /// returns the track branches of a fork (empty unless the block forks).
+    /// Places newBlock after prevBlock's exit `nextLinkIndex` (at the origin without a
+    /// previous block), picks its layer and extends activeBranch; returns the track
+    /// branches of a fork (empty unless the block forks).
     virtual const std::vector<TrackBranch*>&
     PlaceBlock(OpenBranch& openBranch, TrackBranch& activeBranch, engine::SceneObject* prevBlock,
                engine::SceneObject& newBlock, int nextLinkIndex);
@@ -133,77 +150,91 @@ public:
                                                 engine::SceneObject& newBlock) {
         return PlaceBlock(openBranch, activeBranch, prevBlock, newBlock, 0);
     }
-    /// A block id for the open end; −1 when the list holds no usable block.
+    /// A block id in play for the open end; −1 when there is none.
     virtual int GetRandomBlockId(int openBranchIndex, int nextLinkIndex);
-    /// A free instance of block `id`, made when every cached one is in use; null when
-    /// the id has no prototype.
-    EndlessBlock* GetFreeBlock(int id);
     /// Releases the branch's first block; true when that was its last.
     bool PopBlock(BlocksBranch* branch);
     void ClearUnlinkedBranches();
     /// Index in openBranches of the open end of `branch`; −1 when it has none.
     int FindOpenBranchIndex(const BlocksBranch* branch) const;
+    /// A new order of the list's ids, by one random byte each.
+    void Shuffle(std::list<int>& list);
     /// Instances made so far.
-    std::size_t InstanceCount() const;
+    virtual std::size_t InstanceCount() const;
 
     static void Describe(engine::TypeBuilder& b);
 
 protected:
-    void OnStart() override;
+    /// Seeds rng from the engine's generator.
+    void OnCreate() override;
+    /// While a run is on: releases behind the follower and lays ahead of it.
     void OnFrame() override;
     void OnDestroy() override;
 
+    /// Whether block `id` may be laid now.
+    virtual bool InPlay(int id) const;
+    /// The instance to lay for block `id` at `placing`, marked used and active; null when
+    /// there is none.
+    virtual EndlessBlock* TakeBlock(int id, Placing placing) = 0;
+
+    /// Numbers the prototypes, enters each id 2 × frequency + 1 times in blockIdsLRU and
+    /// makes cacheSize + 1 instances of each, then shuffles the list.
+    void FillCache();
+    /// A free instance of block `id`, marked used and active, made (with a "New block #"
+    /// line when `announceNew`) when every cached one is in use; null when the id has no
+    /// prototype.
+    EndlessBlock* FreeInstance(int id, bool announceNew);
+    /// An inactive, unused clone of `prototype` under the track's object, with its id.
+    EndlessBlock* CloneBlock(EndlessBlock& prototype);
+    /// Starts a run's road: one empty root branch in place of the old road, then its first
+    /// two blocks.
+    void StartRun();
+    /// Ends the run: the follower stops, every cached instance (the last id first) and the
+    /// road go back to the pool, the relax markers to −1.
+    void EndRun();
+    /// Hands every node and branch back to the pool (the instances are released apart).
+    void ReleaseRoad();
+    /// Makes the follower let go of this track's road (it is about to go away).
+    void ForgetFollower();
+    /// Room in the pools for as many placed blocks as there are instances.
+    void ReserveRoad();
+    /// Back to the pool: not used, exits without branches, told "OnPopFromTrack", inactive.
+    static void ReleaseInstance(EndlessBlock& block);
+
 private:
-    friend struct StreamingAccess;
-    void Setup();
-    bool setupDone_ = false;
+    void FillNode(BlockNode& node, EndlessBlock& block);
+
     RoadPool pool_;
     std::vector<TrackBranch*> noBranches_;
     std::vector<std::list<int>::iterator> candidates_;
 };
 
-using BlocksBranch = EndlessTrackInternal::BlocksBranch;
-using BlockNode = EndlessTrackInternal::BlockNode;
-using OpenBranch = EndlessTrackInternal::OpenBranch;
+/// Streams one fixed list of road blocks ahead of the follower and releases them behind
+/// it, with no ambience sets. Its road records (BlockNode, BlocksBranch, OpenBranch) are
+/// the ones both endless tracks build and the follower walks.
+class EndlessTrackInternal : public Singleton<EndlessTrackInternal, EndlessRoad> {
+public:
+    void OnStartGame();
+    void OnGameover();
 
-/// The streaming steps both endless tracks share, written once for both.
-struct StreamingAccess {
-    template <class Track>
-    static void Frame(Track& t);
-    /// Replaces the road with one empty root branch and places its first two blocks.
-    template <class Track>
-    static void StartRoad(Track& t);
-    /// Hands every node and branch back to the pool (the instances are released apart).
-    template <class Track>
-    static void ReleaseRoad(Track& t);
-    /// Makes the follower let go of this track's road (it is about to go away).
-    template <class Track>
-    static void ForgetFollower(Track& t);
-    /// Room in the pools for as many placed blocks as there are instances.
-    template <class Track>
-    static void ReserveRoad(Track& t);
-    template <class Track>
-    static void FillNode(Track& t, BlockNode& node, EndlessBlock& block);
-    template <class Track>
-    static void PushBlock(Track& t, int openBranchIndex, int nextLinkIndex);
-    template <class Track>
-    static const std::vector<TrackBranch*>&
-    PlaceBlock(Track& t, TrackBranch& activeBranch, engine::SceneObject* prevBlock,
-               engine::SceneObject& newBlock, int nextLinkIndex);
-    template <class Track>
-    static int GetRandomBlockId(Track& t, int openBranchIndex, int nextLinkIndex);
-    template <class Track>
-    static bool PopBlock(Track& t, BlocksBranch* branch);
-    template <class Track>
-    static void ClearUnlinkedBranches(Track& t);
-    template <class Track>
-    static int FindOpenBranchIndex(const Track& t, const BlocksBranch* branch);
-    /// Back to the pool: not used, exits without branches, told "OnPopFromTrack", inactive.
-    static void ReleaseInstance(EndlessBlock& block);
-    /// A new order of the list, sorted by one random byte per entry.
-    static void Shuffle(engine::Random& rng, std::list<int>& list);
-    /// An inactive, unused clone of `prototype` under `parent`, with the prototype's id.
-    static EndlessBlock* CloneBlock(engine::SceneObject& parent, EndlessBlock& prototype);
+    /// A free instance of block `id`, made when every cached one is in use; null when
+    /// the id has no prototype.
+    EndlessBlock* GetFreeBlock(int id);
+
+    static void Describe(engine::TypeBuilder& b);
+
+protected:
+    /// The pool is made before the first frame, so blocks set after creation count.
+    void OnStart() override;
+    EndlessBlock* TakeBlock(int id, Placing placing) override;
+
+private:
+    void Setup();
+    bool setupDone_ = false;
 };
+
+using BlocksBranch = EndlessRoad::BlocksBranch;
+using BlockNode = EndlessRoad::BlockNode;
+using OpenBranch = EndlessRoad::OpenBranch;
 
 } // namespace game

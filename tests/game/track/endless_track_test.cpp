@@ -248,6 +248,64 @@ TEST_F(TrackTest, ABranchThatLeavesThroughNoExitIsSkipped) {
         1u);
 }
 
+// What each exit of a fork starts with, whatever the set's opening and closing blocks are
+// doing at the time: the opening block free again once the car has left it behind, a
+// closing block waiting after an ambience change.
+struct ExitCase {
+    const char* name;
+    bool openingBehind;
+    bool ambienceChanged;
+};
+
+void PrintTo(const ExitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ForkExits : public TrackTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ForkExits, EveryExitStartsWithABlockItsListsAllow) {
+    const ExitCase& c = GetParam();
+    EndlessBlock& open = blocks.Straight("Open");
+    EndlessBlock& close = blocks.Straight("Close");
+    EndlessBlock& fork = blocks.Fork("Fork");
+    EndlessBlock& after = blocks.Straight("After");
+    BlockKit::Link(open, 1).whiteList = {&fork};
+    BlockKit::Link(fork, 1).whiteList = {&after};
+    BlockKit::Link(fork, 2).whiteList = {&after};
+    EndlessTrack& track = MakeTrack({{TrackID::WORLD_CHUNK_1, {&fork, &after}, &open, &close}});
+    track.OnStartGame();
+    const BlocksBranch* root = track.FirstBranch();
+    ASSERT_EQ(Names(root), (std::vector<std::string>{"Open", "Fork"}));
+    ASSERT_EQ(root->links.size(), 2u);
+    if (c.openingBehind) {
+        track.PopBlock(track.FirstBranch()); // the car is past it: back in the cache, free
+        ASSERT_FALSE(track.firstAmbientBlocksCache[0]->used);
+    }
+    if (c.ambienceChanged)
+        track.ChangeAmbient(TrackID::WORLD_CHUNK_1); // the same set: its lists still hold
+
+    // The exits grow as a frame grows them, the last open end first.
+    for (int i = static_cast<int>(track.openBranches.size()) - 1; i >= 0; --i)
+        track.PushBlock(i, track.openBranches[static_cast<std::size_t>(i)].lastBlockLinkIndex);
+
+    for (std::size_t e = 0; e < root->links.size(); ++e)
+        EXPECT_EQ(Names(root->links[e]), std::vector<std::string>{"After"}) << "exit " << e;
+    if (c.ambienceChanged) {
+        // The change is not lost: the closing block is the next one on the road.
+        const BlocksBranch* grownFirst = track.openBranches.back().branch;
+        track.PushBlock(static_cast<int>(track.openBranches.size()) - 1, 0);
+        EXPECT_EQ(Names(grownFirst), (std::vector<std::string>{"After", "Close"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transitions, ForkExits,
+                         ::testing::Values(ExitCase{"opening block on the road", false, false},
+                                           ExitCase{"opening block behind the car", true, false},
+                                           ExitCase{"closing block waiting", false, true},
+                                           ExitCase{"opening behind and closing waiting", true,
+                                                    true}),
+                         [](const auto& info) { return ParamName(info.param.name); });
+
 // ---------------------------------------------------------------------------------------
 // Block choice.
 

@@ -353,7 +353,18 @@ TEST_F(TrackDemo, StreamsBlocksOfTwoAmbiencesJoinedWithoutGaps) {
     ASSERT_TRUE(track->gameStarted) << "the world object starts the run itself";
     track->Object().Send(engine::MessageId("ChangeAmbient"),
                          game::EndlessTrack::TrackID::WORLD_CHUNK_2);
-    Step(540); // the player drives on at 30 m/s, the road streams ahead of it
+    // The player drives on at 30 m/s, the road streams ahead of it, until the block after
+    // the coast's closing one is laid: how far off that is depends on the blocks drawn.
+    auto closingFollowed = [&] {
+        for (const game::BlocksBranch* branch : track->branches)
+            for (const game::BlockNode* n = branch->head; n && n != branch->tail; n = n->next)
+                if (n->block && n->block->Name() == "coast_closing")
+                    return true;
+        return false;
+    };
+    Step(540);
+    for (int frame = 0; frame < 1800 && !closingFollowed(); ++frame)
+        Step();
 
     // The blocks on the road, in order.
     std::vector<game::BlockNode*> road;

@@ -25,10 +25,7 @@ protected:
 
     BlockKit blocks{engine};
 
-    TrackTest() {
-        engine.Tags().Add("Player");
-        game::EndlessTrack::rng.Seed(1234);
-    }
+    TrackTest() { engine.Tags().Add("Player"); }
 
     /// The follower on a car tagged "Player" (make it before the track, which looks it up).
     game::EndlessPlayer& MakeFollower() { return MakeFollowerOn(engine); }

@@ -1,6 +1,12 @@
 // The whole road at play speed: a car driven at 100 m/s for 10 km through forks, bends
-// and ambience changes, with the follower measuring it and the track streaming around it.
+// and ambience changes, with the follower measuring it and the track streaming around it;
+// and the engine's seed deciding which road that is.
 
+#include "engine/core/clock.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/prefs/preference_store.hpp"
+#include "engine/prefs/preference_system.hpp"
 #include "game/track/endless_block.hpp"
 #include "game/track/endless_player.hpp"
 #include "game/track/endless_track.hpp"
@@ -9,7 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -141,6 +152,76 @@ TEST_F(TrackTest, TenKilometresAtFullSpeedKeepTheRoadAheadAndClearItBehind) {
     for (const std::string& line : log.Errors())
         EXPECT_NE(line.find("TrackController"), std::string::npos) << line;
     RecordProperty("shortest_road_ahead_m", std::to_string(shortestAhead));
+}
+
+// What a run lays on a fresh engine seeded with `seed`, as the game makes one for --seed:
+// every block placed while the car drives 5 km (the arms it does not take too), as its name
+// and layer, in road order, and how far the car got.
+struct LaidRoad {
+    std::vector<std::string> blocks;
+    float metres = 0.0f;
+};
+
+LaidRoad RoadLaidWithSeed(std::uint64_t seed) {
+    constexpr float kLength = 5000.0f;
+    engine::ManualClock clock;
+    engine::Engine engine{clock, seed};
+    engine::PreferenceStore prefs = engine::PreferenceStore::InMemory();
+    engine::PreferenceSystem prefsSystem{prefs};
+    prefsSystem.Attach(engine);
+    BlockKit kit(engine);
+    std::vector<SetSpec> sets = TwoSets(kit);
+    // Two layers for every difficulty: the layer drawn at placement is part of the road.
+    for (SetSpec& set : sets)
+        for (EndlessBlock* block : set.blocks)
+            block->layers = {{"Calm", 0.0f, 0, 100}, {"Busy", 0.0f, 0, 100}};
+    game::EndlessPlayer& follower = lanefire::test::MakeFollowerOn(engine);
+    auto& driver = follower.Object().AddComponent<RoadDriver>();
+    driver.follower = &follower;
+    driver.speed = kSpeed;
+    EndlessTrack& track = lanefire::test::MakeTrackOn(engine, sets);
+    track.OnStartGame();
+
+    // Keyed by place (decimetres along and across): the road only ever grows forward.
+    std::map<std::pair<long, long>, std::string> laid;
+    float nextAmbience = kAmbienceEvery;
+    int ambience = 0;
+    const int frames = static_cast<int>(kLength / kPerFrame) + 600;
+    for (int frame = 0; frame < frames && follower.sessionMeters < kLength; ++frame) {
+        if (follower.trackPos > nextAmbience) {
+            ambience = 1 - ambience;
+            track.Object().Send("ChangeAmbient", static_cast<TrackID>(ambience));
+            nextAmbience += kAmbienceEvery;
+        }
+        clock.Advance(1.0 / 60.0);
+        engine.RunFrame();
+        for (const game::BlocksBranch* b : track.branches)
+            for (const game::BlockNode* n = b->head; n; n = n->next) {
+                const engine::Vector3 at = n->transform()->Position();
+                laid.emplace(std::pair{std::lround(at.z * 10.0f), std::lround(at.x * 10.0f)},
+                             n->block->Name() + "/" + std::to_string(n->component->activeLayer));
+            }
+    }
+    LaidRoad road;
+    road.metres = follower.sessionMeters;
+    for (auto& [place, block] : laid)
+        road.blocks.push_back(std::move(block));
+    prefsSystem.Detach(engine);
+    return road;
+}
+
+TEST(TrackSeed, TheEnginesSeedDecidesTheBlocksAndLayersOfTheRoad) {
+    engine::LogCapture log;
+    const LaidRoad first = RoadLaidWithSeed(7);
+    const LaidRoad again = RoadLaidWithSeed(7);
+    const LaidRoad other = RoadLaidWithSeed(8);
+
+    ASSERT_GE(first.metres, 5000.0f);
+    ASSERT_GE(other.metres, 5000.0f);
+    // 5 km of 40 to 90 m blocks, with the arms of the forks beside them.
+    ASSERT_GT(first.blocks.size(), 60u);
+    EXPECT_EQ(first.blocks, again.blocks);
+    EXPECT_NE(first.blocks, other.blocks);
 }
 
 } // namespace
