@@ -339,9 +339,9 @@ MeshBuilder BuildTyre() {
         const int j = (i + 1) % kSides;
         mb.AddQuad(inner[i], inner[j], outer[j], outer[i], tyre);
     }
-    std::vector<Vector3> capOut(outer.rbegin(), outer.rend());
-    mb.AddPolygon(capOut, tyre);
-    mb.AddPolygon(inner, tyre);
+    // The rings run anticlockwise about +x: the outer cap faces +x as it is.
+    mb.AddPolygon(outer, tyre);
+    mb.AddPolygon(std::vector<Vector3>(inner.rbegin(), inner.rend()), tyre);
     return mb;
 }
 
@@ -352,7 +352,7 @@ MeshBuilder BuildRim(int spokes, const Color& color) {
     const float x = 0.26f;
     constexpr int kSides = 12;
     std::vector<Vector3> ring;
-    for (int i = kSides - 1; i >= 0; --i) {
+    for (int i = 0; i < kSides; ++i) {
         const float a = 2.0f * kPi * static_cast<float>(i) / kSides;
         ring.push_back({x, 0.34f * std::cos(a), 0.34f * std::sin(a)});
     }
@@ -362,12 +362,44 @@ MeshBuilder BuildRim(int spokes, const Color& color) {
         const Vector3 dir{0.0f, std::cos(a), std::sin(a)};
         const Vector3 side{0.0f, -std::sin(a), std::cos(a)};
         const float w = spokes <= 5 ? 0.07f : 0.045f;
-        mb.AddQuad(Vector3{x + 0.01f, 0, 0} + side * w,
-                   Vector3{x + 0.01f, 0, 0} + dir * 0.33f + side * w,
-                   Vector3{x + 0.01f, 0, 0} + dir * 0.33f - side * w,
-                   Vector3{x + 0.01f, 0, 0} - side * w, color);
+        const Vector3 c{x + 0.01f, 0, 0};
+        mb.AddQuad(c - side * w, c + dir * 0.33f - side * w, c + dir * 0.33f + side * w,
+                   c + side * w, color);
     }
     mb.AddBox({x + 0.015f, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.01f, 0.08f, 0.08f}, color);
+    return mb;
+}
+
+/// The coin on the road: a gold disc standing across the road (faces along z), one metre
+/// across, with a raised centre so it reads as a coin and not a plate.
+MeshBuilder BuildCoin() {
+    MeshBuilder mb;
+    constexpr int kSides = 16;
+    constexpr float kPi = 3.14159265f;
+    const Color gold = Hex("#ffd23f"), rim = Hex("#d9a21f"), face = Hex("#ffe27a");
+    auto ring = [&](float radius, float z) {
+        std::vector<Vector3> v;
+        for (int i = 0; i < kSides; ++i) {
+            const float a = 2.0f * kPi * static_cast<float>(i) / kSides;
+            v.push_back({radius * std::cos(a), radius * std::sin(a), z});
+        }
+        return v;
+    };
+    const std::vector<Vector3> back = ring(0.5f, 0.06f), front = ring(0.5f, -0.06f);
+    for (int i = 0; i < kSides; ++i) {
+        const int j = (i + 1) % kSides;
+        mb.AddQuad(front[j], back[j], back[i], front[i], rim);
+    }
+    // A ring runs anticlockwise about +z, so it faces +z as it is.
+    mb.AddPolygon(std::vector<Vector3>(front.rbegin(), front.rend()), gold);
+    mb.AddPolygon(back, gold);
+    // The raised centres, a little proud of both faces.
+    for (float z : {-0.075f, 0.075f}) {
+        std::vector<Vector3> inner = ring(0.3f, z);
+        if (z < 0.0f)
+            std::reverse(inner.begin(), inner.end());
+        mb.AddPolygon(inner, face);
+    }
     return mb;
 }
 
@@ -632,11 +664,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vehicle_models: --out is needed\n");
         return 2;
     }
-    modelkit::GeneratedFiles files(out, "vehicle_models",
-                                   {"models/vehicles", "templates/cars", "templates/traffic"});
+    modelkit::GeneratedFiles files(
+        out, "vehicle_models",
+        {"models/vehicles", "models/pickups", "templates/cars", "templates/traffic"});
     files.ClearFolders();
 
     bool ok = WriteModel(files, "tyre", BuildTyre());
+    ok = ok && files.Write(fs::path("models") / "pickups" / "coin.glb", [] {
+        std::vector<unsigned char> bytes;
+        std::string error;
+        modelkit::WriteGlb(BuildCoin(), "lanefire-vehicle-models", bytes, error);
+        return bytes;
+    }());
     // The rims the garage offers: five, six and ten spokes, and a dark sport rim.
     ok = ok && WriteModel(files, "rim_0", BuildRim(5, Hex("#c9cfd6")));
     ok = ok && WriteModel(files, "rim_1", BuildRim(6, Hex("#e6c86e")));
