@@ -26,7 +26,8 @@
 #include "game/game.hpp"
 #include "game/track/endless_block.hpp"
 #include "game/track/mark.hpp"
-#include "tools/track_blocks/block_geometry.hpp"
+#include "tools/model_kit/generated_files.hpp"
+#include "tools/model_kit/mesh_builder.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -46,9 +47,9 @@
 namespace fs = std::filesystem;
 using engine::Color;
 using engine::Vector3;
-using trackgen::Hex;
-using trackgen::MeshBuilder;
-using trackgen::Rng;
+using modelkit::Hex;
+using modelkit::MeshBuilder;
+using modelkit::Rng;
 
 namespace {
 
@@ -293,13 +294,14 @@ struct Options {
 /// Builds every block into the engine's active scene and writes them.
 class Generator {
 public:
-    Generator(engine::Engine& engine, engine::TemplateLibrary& library, const fs::path& out)
+    Generator(engine::Engine& engine, engine::TemplateLibrary& library,
+              modelkit::GeneratedFiles& files)
         : engine_(engine)
         , library_(library)
-        , out_(out) {}
+        , out_(files.Out())
+        , files_(files) {}
 
     bool Run();
-    const std::vector<fs::path>& Written() const { return written_; }
 
 private:
     struct Block {
@@ -332,7 +334,7 @@ private:
     engine::Engine& engine_;
     engine::TemplateLibrary& library_;
     fs::path out_;
-    std::vector<fs::path> written_;
+    modelkit::GeneratedFiles& files_;
     std::map<std::string, float> lengths_;
     std::string current_; // the template being made
     // Each block's layer objects and their masks, so the demo can show one layer.
@@ -357,17 +359,10 @@ engine::SceneObject& Generator::Prim(engine::SceneObject& parent, const char* na
 }
 
 bool Generator::WriteBytes(const fs::path& file, const std::vector<unsigned char>& bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream f(file, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-    if (!f) {
-        std::fprintf(stderr, "track_blocks: cannot write %s\n", file.string().c_str());
-        ok_ = false;
-        return false;
-    }
-    written_.push_back(file);
-    return true;
+    if (files_.Write(file, bytes))
+        return true;
+    ok_ = false;
+    return false;
 }
 
 Chain Generator::BuildChain(engine::SceneObject& parent, const Pose& start,
@@ -531,7 +526,7 @@ void Generator::BuildRoadMesh(const Style& style, const BlockDef& def, Block& b,
     }
     std::vector<unsigned char> bytes;
     std::string error;
-    if (!trackgen::WriteGlb(mb, bytes, error)) {
+    if (!modelkit::WriteGlb(mb, "lanefire-track-blocks", bytes, error)) {
         std::fprintf(stderr, "track_blocks: %s: %s\n", assetName.c_str(), error.c_str());
         ok_ = false;
         return;
@@ -1072,46 +1067,6 @@ void Generator::WriteDemo() {
                std::vector<unsigned char>(text.begin(), text.end()));
 }
 
-bool SameFile(const fs::path& a, const fs::path& b) {
-    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
-    if (!fa || !fb)
-        return false;
-    return std::equal(std::istreambuf_iterator<char>(fa), {}, std::istreambuf_iterator<char>(fb),
-                      {});
-}
-
-// Every generated file against its committed copy, and committed files nothing makes.
-bool Check(const fs::path& committed, const fs::path& generated,
-           const std::vector<fs::path>& written) {
-    bool ok = true;
-    std::set<std::string> made;
-    for (const fs::path& file : written) {
-        const fs::path rel = fs::relative(file, generated);
-        made.insert(rel.generic_string());
-        if (!SameFile(file, committed / rel)) {
-            std::printf("%s is not current\n", (committed / rel).string().c_str());
-            ok = false;
-        }
-    }
-    for (const char* folder : {"templates/track", "models/track"}) {
-        std::error_code ec;
-        for (fs::recursive_directory_iterator it(committed / folder, ec), end; !ec && it != end;
-             it.increment(ec)) {
-            if (!it->is_regular_file())
-                continue;
-            const std::string rel = fs::relative(it->path(), committed).generic_string();
-            if (!made.count(rel)) {
-                std::printf("%s is not made by the generator any more\n",
-                            it->path().string().c_str());
-                ok = false;
-            }
-        }
-    }
-    if (!ok)
-        std::printf("run: cmake --build <build dir> --target track_blocks\n");
-    return ok;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -1132,14 +1087,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "track_blocks: --out is needed\n");
         return 2;
     }
-    {
-        // These two folders hold nothing but the generator's output: start them afresh, so
-        // a block no longer made leaves no file behind (and a scratch folder none that
-        // could pass for output).
-        std::error_code ec;
-        fs::remove_all(options.out / "templates" / "track", ec);
-        fs::remove_all(options.out / "models" / "track", ec);
-    }
+    // These two folders hold nothing but the generator's output.
+    modelkit::GeneratedFiles files(options.out, "track_blocks",
+                                   {"templates/track", "models/track"});
+    files.ClearFolders();
 
     engine::LogCapture log;
     engine::ManualClock clock;
@@ -1156,7 +1107,7 @@ int main(int argc, char** argv) {
     engine.SetService(&resources);
     engine::TemplateLibrary library(engine, options.out, &resources);
 
-    Generator generator(engine, library, options.out);
+    Generator generator(engine, library, files);
     const bool built = generator.Run();
     if (built)
         generator.WriteDemo();
@@ -1168,8 +1119,8 @@ int main(int argc, char** argv) {
     if (!clean)
         return 1;
     if (!options.check.empty())
-        return Check(options.check, options.out, generator.Written()) ? 0 : 1;
-    std::printf("track_blocks: wrote %zu files under %s\n", generator.Written().size(),
+        return files.CheckAgainst(options.check, "track_blocks") ? 0 : 1;
+    std::printf("track_blocks: wrote %zu files under %s\n", files.Written().size(),
                 options.out.string().c_str());
     return 0;
 }

@@ -37,6 +37,12 @@ protected:
         core->selectedCar = carTemplate;
         session->car1 = carTemplate;
         pool = &Make("ObjectsPool").AddComponent<game::ObjectsPool>();
+        // One pooled coin shows when the pools are filled and emptied.
+        game::ObjectsPool::PoolData coins;
+        coins.objType = game::ObjectType::BonusCoin;
+        coins.objTemplates.emplace_back(&engine.CreateObject("Coin", nullptr, &templates));
+        coins.quantity = 1;
+        pool->poolList.push_back(coins);
         auto& starterObject = Make("GameInitializer");
         starterObject.SetActive(false);
         starter = &starterObject.AddComponent<game::GameInitializer>();
@@ -57,7 +63,8 @@ TEST_F(GameInitializerTest, TheFirstRunLoadsItsWorldAndReachesRacing) {
     EXPECT_TRUE(page->Object().ActiveSelf());
     EXPECT_EQ(page->startRefreshes, 1);
     EXPECT_FALSE(starter->Object().ActiveSelf());
-    EXPECT_EQ(pool->fills, 1);
+    ASSERT_NE(pool->PoolOf(game::ObjectType::BonusCoin), nullptr);
+    EXPECT_EQ(pool->PoolOf(game::ObjectType::BonusCoin)->pool.size(), 1u);
     // The world is the run's: it heard the run start (the world is no part of the level),
     // and its track follows the run's new car.
     auto* track = world->GetComponent<game::EndlessTrack>();
@@ -75,12 +82,16 @@ TEST_F(GameInitializerTest, AnotherWorldReplacesTheLoadedOne) {
     StartRunNow();
     engine::SceneObject* first = engine.Find("THISISWORLD0");
     ASSERT_NE(first, nullptr);
+    const engine::Ref<engine::SceneObject> firstCoin(
+        pool->PoolOf(game::ObjectType::BonusCoin)->pool.at(0).Object());
     core->SetCurrentWorld(2);
     StartRunNow();
     EXPECT_EQ(engine.Find("THISISWORLD0"), nullptr);
     EXPECT_NE(engine.Find("THISISWORLD2"), nullptr);
-    EXPECT_EQ(pool->empties, 1);
-    EXPECT_EQ(pool->fills, 2);
+    // The old world's copies went with it and the new world has its own.
+    EXPECT_EQ(firstCoin.Get(), nullptr);
+    ASSERT_EQ(pool->PoolOf(game::ObjectType::BonusCoin)->pool.size(), 1u);
+    EXPECT_NE(pool->PoolOf(game::ObjectType::BonusCoin)->pool[0].Object(), nullptr);
     EXPECT_EQ(core->previousWorldName, "THISISWORLD2");
     ExpectNoErrors();
 }

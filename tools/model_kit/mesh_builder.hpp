@@ -1,6 +1,6 @@
 #pragma once
-// Flat-shaded, vertex-coloured geometry for the road blocks: quads, boxes and strips that
-// follow the road, gathered into one triangle list per block and written as a model.
+// Flat-shaded, vertex-coloured geometry for the generated models (road blocks, vehicles):
+// quads, boxes, polygons and strips gathered into one triangle list and written as a model.
 
 #include "engine/math/color.hpp"
 #include "engine/math/vector3.hpp"
@@ -13,7 +13,7 @@ namespace engine {
 class Mesh;
 }
 
-namespace trackgen {
+namespace modelkit {
 
 /// A colour from "#rrggbb".
 engine::Color Hex(const char* rgb);
@@ -46,6 +46,9 @@ public:
     /// A quad whose corners p0..p3 run clockwise seen from its front.
     void AddQuad(const engine::Vector3& p0, const engine::Vector3& p1, const engine::Vector3& p2,
                  const engine::Vector3& p3, const engine::Color& color);
+    /// A flat convex polygon whose corners run clockwise seen from its front (a fan from
+    /// the first corner).
+    void AddPolygon(const std::vector<engine::Vector3>& corners, const engine::Color& color);
     /// A box around `center` with unit axes right/up/forward and half sizes `half`; the
     /// bottom face is left out when `bottom` is false (it never shows on the ground).
     void AddBox(const engine::Vector3& center, const engine::Vector3& right,
@@ -57,7 +60,9 @@ public:
 };
 
 /// The GLB bytes of `mesh`, mirrored on x into glTF's right-handed space (the engine's
-/// model loader mirrors it back). False with `error` when the library refuses it.
-bool WriteGlb(const MeshBuilder& mesh, std::vector<unsigned char>& out, std::string& error);
+/// model loader mirrors it back), naming `generator` as the program that made it. False
+/// with `error` when the library refuses it.
+bool WriteGlb(const MeshBuilder& mesh, const std::string& generator,
+              std::vector<unsigned char>& out, std::string& error);
 
-} // namespace trackgen
+} // namespace modelkit

@@ -1,6 +1,6 @@
 // Road meshes as GLB files through tinygltf's writer (its library holds the implementation).
 
-#include "tools/track_blocks/block_geometry.hpp"
+#include "tools/model_kit/mesh_builder.hpp"
 
 #include <tiny_gltf.h>
 
@@ -9,7 +9,7 @@
 #include <limits>
 #include <sstream>
 
-namespace trackgen {
+namespace modelkit {
 
 namespace {
 
@@ -43,7 +43,8 @@ int AddAccessor(tinygltf::Model& model, int view, int componentType, std::size_t
 
 } // namespace
 
-bool WriteGlb(const MeshBuilder& mesh, std::vector<unsigned char>& out, std::string& error) {
+bool WriteGlb(const MeshBuilder& mesh, const std::string& generator,
+              std::vector<unsigned char>& out, std::string& error) {
     // glTF is right-handed: mirror x, and swap two corners of every triangle so that the
     // faces keep facing outwards (the engine's loader undoes both).
     std::vector<float> positions, normals, colors;
@@ -72,7 +73,7 @@ bool WriteGlb(const MeshBuilder& mesh, std::vector<unsigned char>& out, std::str
 
     tinygltf::Model model;
     model.asset.version = "2.0";
-    model.asset.generator = "lanefire-track-blocks";
+    model.asset.generator = generator;
     tinygltf::Buffer buffer;
     const std::size_t posAt = buffer.data.size();
     AppendBytes(buffer.data, positions);
@@ -137,4 +138,4 @@ bool WriteGlb(const MeshBuilder& mesh, std::vector<unsigned char>& out, std::str
     return true;
 }
 
-} // namespace trackgen
+} // namespace modelkit

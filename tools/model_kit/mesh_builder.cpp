@@ -1,11 +1,11 @@
-#include "tools/track_blocks/block_geometry.hpp"
+#include "tools/model_kit/mesh_builder.hpp"
 
 #include "engine/render/mesh.hpp"
 
 #include <cmath>
 #include <cstdlib>
 
-namespace trackgen {
+namespace modelkit {
 
 namespace {
 
@@ -58,6 +58,29 @@ void MeshBuilder::AddQuad(const engine::Vector3& p0, const engine::Vector3& p1,
     indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
+void MeshBuilder::AddPolygon(const std::vector<engine::Vector3>& corners,
+                             const engine::Color& color) {
+    if (corners.size() < 3)
+        return;
+    // Newell's normal: the sum over the edges, so a polygon whose first corners are nearly
+    // in line still gets its true facing.
+    engine::Vector3 n{};
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const engine::Vector3& a = corners[i];
+        const engine::Vector3& b = corners[(i + 1) % corners.size()];
+        n = n + Cross(a, b);
+    }
+    n = Normalize(n);
+    const auto base = static_cast<std::uint32_t>(positions.size());
+    for (const engine::Vector3& p : corners) {
+        positions.push_back(p);
+        normals.push_back(n);
+        colors.push_back(color);
+    }
+    for (std::uint32_t i = 1; i + 1 < corners.size(); ++i)
+        indices.insert(indices.end(), {base, base + i, base + i + 1});
+}
+
 void MeshBuilder::AddBox(const engine::Vector3& c, const engine::Vector3& r,
                          const engine::Vector3& u, const engine::Vector3& f,
                          const engine::Vector3& h, const engine::Color& color, bool bottom) {
@@ -92,4 +115,4 @@ void MeshBuilder::Append(const engine::Mesh& mesh, const engine::Color& color) {
         indices.push_back(base + index);
 }
 
-} // namespace trackgen
+} // namespace modelkit
