@@ -149,7 +149,7 @@ void BM_CopyTemplate(benchmark::State& state) {
 
     SceneObject& probe = engine.Copy(vehicle);
     if (probe.GetTransform().ChildCount() == 0 ||
-        probe.GetTransform().Child(0).GetComponent<Part>()->vehicle.Get() != &probe) {
+        probe.GetTransform().Child(0).FindComponent<Part>()->vehicle.Get() != &probe) {
         state.SkipWithError("a copy's handles do not point into the copy");
         return;
     }

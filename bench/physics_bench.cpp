@@ -76,7 +76,7 @@ struct PhysicsScene {
             box.isTrigger = true;
         }
         lanefire::test::Vehicle car =
-            lanefire::test::BuildVehicle(engine, lanefire::test::CarSpec(), {0, 0.9f, 0});
+            lanefire::test::BuildVehicle(engine, lanefire::test::CarParams(), {0, 0.9f, 0});
         car.SetMotor(250.0f);
         car.SetSteer(10.0f);
         for (int i = 0; i < kWarmUpSteps; ++i)
@@ -157,7 +157,7 @@ void BM_PhysicsPoolCycle(benchmark::State& state) {
         const float x = turn % 3 == 0 ? 0.0f : 20.0f + static_cast<float>(turn % 5);
         in.GetTransform().SetPosition({x, 1, -1.0f + static_cast<float>(turn % 2)});
         in.SetActive(true);
-        in.GetComponent<engine::RigidBody>()->SetVelocity({0, 0, 3});
+        in.FindComponent<engine::RigidBody>()->SetVelocity({0, 0, 3});
         ++turn;
         scene.Frame();
     };

@@ -24,7 +24,7 @@ using game::EndlessBlock;
 using game::EndlessTrack;
 using lanefire::test::BlockKit;
 using lanefire::test::RoadDriver;
-using lanefire::test::SetSpec;
+using lanefire::test::TrackSet;
 using TrackID = EndlessTrack::TrackID;
 
 constexpr float kRunLength = 10000.0f;
@@ -40,17 +40,17 @@ void BM_TrackStreaming(benchmark::State& state) {
         prefsSystem.Attach(engine);
 
         BlockKit kit(engine);
-        std::vector<SetSpec> sets;
+        std::vector<TrackSet> sets;
         for (int s = 0; s < 2; ++s) {
             const std::string p = s == 0 ? "One" : "Two";
             EndlessBlock& fork = kit.Fork(p + "Fork", 10.0f, 40.0f, 40.0f);
             fork.frequency = EndlessBlock::Frequency::Lowest;
-            sets.push_back(SetSpec{static_cast<TrackID>(s),
-                                   {&kit.Straight(p + "Straight", 2, 25.0f),
-                                    &kit.Straight(p + "Long", 3, 30.0f),
-                                    &kit.Bend(p + "Bend", 60.0f, 20.0f), &fork},
-                                   &kit.Straight(p + "Open", 1, 40.0f),
-                                   &kit.Straight(p + "Close", 1, 40.0f)});
+            sets.push_back(TrackSet{static_cast<TrackID>(s),
+                                    {&kit.Straight(p + "Straight", 2, 25.0f),
+                                     &kit.Straight(p + "Long", 3, 30.0f),
+                                     &kit.Bend(p + "Bend", 60.0f, 20.0f), &fork},
+                                    &kit.Straight(p + "Open", 1, 40.0f),
+                                    &kit.Straight(p + "Close", 1, 40.0f)});
         }
         game::EndlessPlayer& follower = lanefire::test::MakeFollowerOn(engine);
         auto& driver = follower.Object().AddComponent<RoadDriver>();

@@ -93,8 +93,8 @@ void BuildScreen(engine::Engine& engine, const engine::AssetRef<engine::Font>& f
         SceneObject& handle = Widget(engine, s, "Handle", {0, 0}, {16, 0});
         handle.AddComponent<engine::Image>();
         auto& slider = s.AddComponent<engine::Slider>();
-        slider.fillRect = fill.GetComponent<engine::RectTransform>();
-        slider.handleRect = handle.GetComponent<engine::RectTransform>();
+        slider.fillRect = fill.FindComponent<engine::RectTransform>();
+        slider.handleRect = handle.FindComponent<engine::RectTransform>();
         slider.SetValue(static_cast<float>(i) / 20.0f);
     }
     SceneObject& view = Widget(engine, root, "View", {20, 520}, {680, 180});
@@ -105,7 +105,7 @@ void BuildScreen(engine::Engine& engine, const engine::AssetRef<engine::Font>& f
         Widget(engine, content, "Row", {0, static_cast<float>(i) * 30.0f}, {680, 28})
             .AddComponent<engine::Image>();
     auto& scroll = view.AddComponent<engine::ScrollRect>();
-    scroll.content = content.GetComponent<engine::RectTransform>();
+    scroll.content = content.FindComponent<engine::RectTransform>();
     scroll.horizontal = false;
 }
 

@@ -104,13 +104,13 @@ protected:
 
 class Spawner : public engine::Component {
 public:
-    engine::Ref<engine::SceneObject> prefab;
-    static void Describe(engine::TypeBuilder& t) { t.Field<&Spawner::prefab>("prefab"); }
+    engine::Ref<engine::SceneObject> spawnTemplate;
+    static void Describe(engine::TypeBuilder& t) { t.Field<&Spawner::spawnTemplate>("spawnTemplate"); }
 };
 
 constexpr const char* kCar = R"({"objects": [{"name": "Car", "tag": "Vehicle",
     "components": [{"type": "Rig", "speed": 5, "target": {"ref": "Car/Body"}},
-                   {"type": "Spawner", "prefab": {"template": "templates/Car"}}],
+                   {"type": "Spawner", "spawnTemplate": {"template": "templates/Car"}}],
     "children": [{"name": "Body", "id": "body"}, {"name": "Wheel"}]}]})";
 constexpr const char* kTruck = R"({"objects": [{"template": "templates/Car", "name": "Truck",
     "overrides": {"Body": {"active": false}},
@@ -191,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (SceneObject* input = templates.Get("templates/Input"))
             engine.Copy(*input);
-        engine::InstantiateTemplate(engine, "templates/Truck");
+        engine::CopyTemplate(engine, "templates/Truck");
         clock.Advance(1.0 / 60.0);
         engine.RunFrame();
     }

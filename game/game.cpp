@@ -36,6 +36,8 @@
 #include "game/vehicles/follow_player.hpp"
 #include "game/vehicles/objects_pool.hpp"
 #include "game/vehicles/player_movement.hpp"
+#include "game/vehicles/player_shadow.hpp"
+#include "game/vehicles/player_wheels_rotation.hpp"
 #include "game/vehicles/rival_car.hpp"
 #include "game/vehicles/spawn_manager.hpp"
 
@@ -72,6 +74,8 @@ void RegisterComponents() {
     ComponentRegistry::Register<SpawnManager>();
     ComponentRegistry::Register<ObjectsPool>();
     ComponentRegistry::Register<EffectActivity>();
+    ComponentRegistry::Register<PlayerWheelsRotation>();
+    ComponentRegistry::Register<PlayerShadow>();
     ComponentRegistry::Register<BonusActivity>();
     ComponentRegistry::Register<RivalCar>();
     // Front end and audio.

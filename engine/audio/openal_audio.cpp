@@ -587,12 +587,12 @@ std::unique_ptr<AudioSystem> AudioSystem::Create(Engine& engine, AudioBackend ba
     std::vector<AudioListener*> listeners;
     engine.FindComponents<AudioListener>(listeners);
     for (AudioListener* l : listeners)
-        if (l->IsActiveAndEnabled())
+        if (l->IsLive())
             detail::AudioAccess::Register(*system, *l);
     std::vector<AudioSource*> sources;
     engine.FindComponents<AudioSource>(sources);
     for (AudioSource* s : sources)
-        if (s->IsActiveAndEnabled())
+        if (s->IsLive())
             detail::AudioAccess::Register(*system, *s);
     return system;
 }

@@ -38,7 +38,7 @@ public:
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     /// Enabled, and its object active in the hierarchy: OnEnable has run and OnDisable not.
-    bool IsActiveAndEnabled() const { return live_; }
+    bool IsLive() const { return live_; }
     /// True once Engine::Destroy has removed it (its handles are absent already).
     bool IsDestroyed() const { return destroyed_; }
 

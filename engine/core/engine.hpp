@@ -151,7 +151,7 @@ public:
     T* FindComponent(bool includeInactive = false) const {
         T* found = nullptr;
         VisitObjects(includeInactive, [&](SceneObject& o) {
-            found = o.GetComponent<T>();
+            found = o.FindComponent<T>();
             return found == nullptr;
         });
         return found;
@@ -159,7 +159,7 @@ public:
     template <class T>
     void FindComponents(std::vector<T*>& out, bool includeInactive = false) const {
         VisitObjects(includeInactive, [&](SceneObject& o) {
-            o.GetComponents<T>(out);
+            o.FindComponents<T>(out);
             return true;
         });
     }

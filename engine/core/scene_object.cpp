@@ -283,11 +283,11 @@ Matrix4x4 Transform::WorldToLocal() const {
 }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const {
-    return LocalToWorld().MultiplyPoint3x4(p);
+    return LocalToWorld().MultiplyPointAffine(p);
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
-    return WorldToLocal().MultiplyPoint3x4(p);
+    return WorldToLocal().MultiplyPointAffine(p);
 }
 
 Vector3 Transform::TransformVector(const Vector3& v) const {

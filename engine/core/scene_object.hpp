@@ -180,7 +180,7 @@ public:
 
     /// The first live component that is a `T`, or null.
     template <class T>
-    T* GetComponent() const {
+    T* FindComponent() const {
         for (const auto& c : components_)
             if (!c->destroyed_)
                 if (auto* t = As<T>(*c))
@@ -189,7 +189,7 @@ public:
     }
     /// Appends every live component that is a `T`.
     template <class T>
-    void GetComponents(std::vector<T*>& out) const {
+    void FindComponents(std::vector<T*>& out) const {
         for (const auto& c : components_)
             if (!c->destroyed_)
                 if (auto* t = As<T>(*c))
@@ -197,12 +197,12 @@ public:
     }
     /// On this object, then its ancestors.
     template <class T>
-    T* GetComponentInParent(bool includeInactive = false) const;
+    T* FindComponentAbove(bool includeInactive = false) const;
     /// On this object, then its descendants, depth first.
     template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const;
+    T* FindComponentBelow(bool includeInactive = false) const;
     template <class T>
-    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    void FindComponentsBelow(std::vector<T*>& out, bool includeInactive = false) const;
     /// Components in order. A component destroyed on its own leaves the list at once;
     /// those of an object being destroyed stay until the object is freed.
     std::size_t ComponentCount() const { return components_.size(); }
@@ -266,33 +266,33 @@ private:
 };
 
 template <class T>
-T* SceneObject::GetComponentInParent(bool includeInactive) const {
+T* SceneObject::FindComponentAbove(bool includeInactive) const {
     for (const SceneObject* o = this; o && !o->isSceneRoot_; o = o->transform_.parent_)
         if (includeInactive || o->activeInHierarchy_)
-            if (T* t = o->GetComponent<T>())
+            if (T* t = o->FindComponent<T>())
                 return t;
     return nullptr;
 }
 
 template <class T>
-T* SceneObject::GetComponentInChildren(bool includeInactive) const {
+T* SceneObject::FindComponentBelow(bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_)
         return nullptr;
-    if (T* t = GetComponent<T>())
+    if (T* t = FindComponent<T>())
         return t;
     for (const SceneObject* child : transform_.children_)
-        if (T* t = child->GetComponentInChildren<T>(includeInactive))
+        if (T* t = child->FindComponentBelow<T>(includeInactive))
             return t;
     return nullptr;
 }
 
 template <class T>
-void SceneObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+void SceneObject::FindComponentsBelow(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_)
         return;
-    GetComponents<T>(out);
+    FindComponents<T>(out);
     for (const SceneObject* child : transform_.children_)
-        child->GetComponentsInChildren<T>(out, includeInactive);
+        child->FindComponentsBelow<T>(out, includeInactive);
 }
 
 } // namespace engine

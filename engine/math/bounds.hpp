@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/math/mathf.hpp"
+#include "engine/math/scalar.hpp"
 #include "engine/math/vector3.hpp"
 
 #include <iosfwd>
@@ -63,8 +63,8 @@ struct Bounds {
     /// The point of the box nearest to `point`: `point` itself when inside.
     constexpr Vector3 ClosestPoint(const Vector3& point) const {
         const Vector3 lo = Min(), hi = Max();
-        return {mathf::Clamp(point.x, lo.x, hi.x), mathf::Clamp(point.y, lo.y, hi.y),
-                mathf::Clamp(point.z, lo.z, hi.z)};
+        return {scalar::Clamp(point.x, lo.x, hi.x), scalar::Clamp(point.y, lo.y, hi.y),
+                scalar::Clamp(point.z, lo.z, hi.z)};
     }
     /// Squared distance from `point` to the box; 0 inside.
     constexpr float SqrDistance(const Vector3& point) const {
@@ -102,7 +102,7 @@ inline bool Bounds::IntersectRay(const Vector3& origin, const Vector3& direction
     // Slab test: clip the ray's [0, inf) interval against each pair of parallel faces.
     const Vector3 lo = Min(), hi = Max();
     float tEnter = 0.0f;
-    float tExit = mathf::kInfinity;
+    float tExit = scalar::kInfinity;
     for (int axis = 0; axis < 3; ++axis) {
         const float o = origin[axis];
         const float d = dir[axis];
@@ -120,8 +120,8 @@ inline bool Bounds::IntersectRay(const Vector3& origin, const Vector3& direction
             t0 = t1;
             t1 = swap;
         }
-        tEnter = mathf::Max(tEnter, t0);
-        tExit = mathf::Min(tExit, t1);
+        tEnter = scalar::Max(tEnter, t0);
+        tExit = scalar::Min(tExit, t1);
         if (tEnter > tExit) {
             return false;
         }

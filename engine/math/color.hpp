@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/math/mathf.hpp"
+#include "engine/math/scalar.hpp"
 
 #include <cstdint>
 #include <iosfwd>
@@ -56,12 +56,12 @@ struct Color {
 
     /// Blend of every channel, alpha included, from a to b; t not limited.
     static constexpr Color LerpUnclamped(const Color& a, const Color& b, float t) {
-        return {mathf::LerpUnclamped(a.r, b.r, t), mathf::LerpUnclamped(a.g, b.g, t),
-                mathf::LerpUnclamped(a.b, b.b, t), mathf::LerpUnclamped(a.a, b.a, t)};
+        return {scalar::LerpUnclamped(a.r, b.r, t), scalar::LerpUnclamped(a.g, b.g, t),
+                scalar::LerpUnclamped(a.b, b.b, t), scalar::LerpUnclamped(a.a, b.a, t)};
     }
     /// Blend of every channel, alpha included, from a to b with t limited to [0, 1].
     static constexpr Color Lerp(const Color& a, const Color& b, float t) {
-        return LerpUnclamped(a, b, mathf::Clamp01(t));
+        return LerpUnclamped(a, b, scalar::Clamp01(t));
     }
     /// Colour from 8-bit channels, 255 mapping to 1.
     static constexpr Color FromRgba8(std::uint8_t r, std::uint8_t g, std::uint8_t b,
@@ -115,8 +115,8 @@ constexpr bool operator!=(const Color& a, const Color& b) {
 
 /// True when every channel of a and b differs by at most `eps`.
 constexpr bool ApproxEqual(const Color& a, const Color& b, float eps = 1e-5f) {
-    return mathf::Abs(a.r - b.r) <= eps && mathf::Abs(a.g - b.g) <= eps &&
-           mathf::Abs(a.b - b.b) <= eps && mathf::Abs(a.a - b.a) <= eps;
+    return scalar::Abs(a.r - b.r) <= eps && scalar::Abs(a.g - b.g) <= eps &&
+           scalar::Abs(a.b - b.b) <= eps && scalar::Abs(a.a - b.a) <= eps;
 }
 
 /// Writes "rgba(r, g, b, a)", for logs and test failure messages.

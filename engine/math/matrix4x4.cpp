@@ -55,7 +55,7 @@ Matrix4x4 Matrix4x4::Inverse() const {
     const Minors n = ComputeMinors(*this);
     const float det = DeterminantFrom(n);
     // Written negated so a NaN determinant is rejected too.
-    if (!(mathf::Abs(det) > std::numeric_limits<float>::min())) {
+    if (!(scalar::Abs(det) > std::numeric_limits<float>::min())) {
         return Zero();
     }
     // Past the check above 1 / det is at most about 1e38, so it cannot overflow.
@@ -88,7 +88,7 @@ Matrix4x4 Matrix4x4::Inverse() const {
 }
 
 Matrix4x4 Matrix4x4::Perspective(float fovYDegrees, float aspect, float nearPlane, float farPlane) {
-    const float tanHalf = std::tan(fovYDegrees * mathf::kDeg2Rad * 0.5f);
+    const float tanHalf = std::tan(fovYDegrees * scalar::kDeg2Rad * 0.5f);
     if (aspect == 0.0f || tanHalf == 0.0f || nearPlane == farPlane) {
         return Zero();
     }

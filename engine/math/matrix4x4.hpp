@@ -5,8 +5,8 @@
 // Cameras look along +z in their own space; the projections produce GL clip space with
 // depth from -1 at the near plane to +1 at the far plane.
 
-#include "engine/math/mathf.hpp"
 #include "engine/math/quaternion.hpp"
+#include "engine/math/scalar.hpp"
 #include "engine/math/vector3.hpp"
 #include "engine/math/vector4.hpp"
 
@@ -88,7 +88,7 @@ struct Matrix4x4 {
     constexpr Vector3 MultiplyPoint(const Vector3& p) const;
     /// Transforms a point by the affine part only; faster than MultiplyPoint and exact for
     /// any matrix whose bottom row is (0, 0, 0, 1).
-    constexpr Vector3 MultiplyPoint3x4(const Vector3& p) const;
+    constexpr Vector3 MultiplyPointAffine(const Vector3& p) const;
     /// Transforms a direction: the upper 3x3 only, so translation does not apply.
     constexpr Vector3 MultiplyVector(const Vector3& v) const;
 
@@ -148,7 +148,7 @@ constexpr bool operator!=(const Matrix4x4& a, const Matrix4x4& b) {
 /// True when every entry of a and b differs by at most `eps`.
 constexpr bool ApproxEqual(const Matrix4x4& a, const Matrix4x4& b, float eps = 1e-5f) {
     for (int i = 0; i < 16; ++i) {
-        if (!(mathf::Abs(a.m[i] - b.m[i]) <= eps)) {
+        if (!(scalar::Abs(a.m[i] - b.m[i]) <= eps)) {
             return false;
         }
     }
@@ -218,7 +218,7 @@ constexpr Vector3 Matrix4x4::MultiplyPoint(const Vector3& p) const {
     return w != 0.0f ? v / w : v;
 }
 
-constexpr Vector3 Matrix4x4::MultiplyPoint3x4(const Vector3& p) const {
+constexpr Vector3 Matrix4x4::MultiplyPointAffine(const Vector3& p) const {
     return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
             m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
             m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};

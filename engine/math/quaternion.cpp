@@ -9,7 +9,7 @@ namespace {
 // Degrees wrapped into [0, 360). Rounding can land a tiny negative angle on exactly 360,
 // which Repeat folds back to 0.
 float WrapDegrees(float degrees) {
-    return mathf::Repeat(degrees, 360.0f);
+    return scalar::Repeat(degrees, 360.0f);
 }
 
 // How close (cos p -+ sin p) may come to zero before EulerAngles treats the pitch as
@@ -20,9 +20,9 @@ constexpr float kGimbalLockScale = 1e-5f;
 } // namespace
 
 Quaternion Quaternion::Euler(float xDegrees, float yDegrees, float zDegrees) {
-    const float hx = xDegrees * mathf::kDeg2Rad * 0.5f;
-    const float hy = yDegrees * mathf::kDeg2Rad * 0.5f;
-    const float hz = zDegrees * mathf::kDeg2Rad * 0.5f;
+    const float hx = xDegrees * scalar::kDeg2Rad * 0.5f;
+    const float hy = yDegrees * scalar::kDeg2Rad * 0.5f;
+    const float hz = zDegrees * scalar::kDeg2Rad * 0.5f;
     const float cx = std::cos(hx), sx = std::sin(hx);
     const float cy = std::cos(hy), sy = std::sin(hy);
     const float cz = std::cos(hz), sz = std::sin(hz);
@@ -36,7 +36,7 @@ Quaternion Quaternion::AngleAxis(float degrees, const Vector3& axis) {
     if (n == Vector3::Zero()) {
         return Identity();
     }
-    const float half = degrees * mathf::kDeg2Rad * 0.5f;
+    const float half = degrees * scalar::kDeg2Rad * 0.5f;
     const float s = std::sin(half);
     return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
@@ -75,7 +75,7 @@ Quaternion Quaternion::LookRotation(const Vector3& forward, const Vector3& up) {
     if (right.SqrMagnitude() < 1e-10f) {
         // Up gives no sideways direction. Borrow a horizontal axis that is not along
         // forward, so looking straight up or down keeps Right as Right.
-        const Vector3 helper = mathf::Abs(f.x) < 0.9f ? Vector3::Right() : Vector3::Forward();
+        const Vector3 helper = scalar::Abs(f.x) < 0.9f ? Vector3::Right() : Vector3::Forward();
         right = helper - f * Vector3::Dot(helper, f);
     }
     right = right.Normalized();
@@ -108,7 +108,7 @@ float Quaternion::Angle(const Quaternion& a, const Quaternion& b) {
     // acos(dot) rounds to zero.
     const Quaternion r = a.Inverse() * b;
     const float s = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
-    return 2.0f * std::atan2(s, mathf::Abs(r.w)) * mathf::kRad2Deg;
+    return 2.0f * std::atan2(s, scalar::Abs(r.w)) * scalar::kRad2Deg;
 }
 
 Quaternion Quaternion::SlerpUnclamped(const Quaternion& a, const Quaternion& b, float t) {
@@ -127,7 +127,7 @@ Quaternion Quaternion::SlerpUnclamped(const Quaternion& a, const Quaternion& b, 
 }
 
 Quaternion Quaternion::Lerp(const Quaternion& a, const Quaternion& b, float t) {
-    t = mathf::Clamp01(t);
+    t = scalar::Clamp01(t);
     const float wb = Dot(a, b) < 0.0f ? -t : t;
     const float wa = 1.0f - t;
     return Quaternion{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb,
@@ -169,8 +169,8 @@ Vector3 Quaternion::EulerAngles() const {
         yaw = 2.0f * halfSum;
         roll = 0.0f;
     }
-    return {WrapDegrees(pitch * mathf::kRad2Deg), WrapDegrees(yaw * mathf::kRad2Deg),
-            WrapDegrees(roll * mathf::kRad2Deg)};
+    return {WrapDegrees(pitch * scalar::kRad2Deg), WrapDegrees(yaw * scalar::kRad2Deg),
+            WrapDegrees(roll * scalar::kRad2Deg)};
 }
 
 void Quaternion::ToAngleAxis(float& degrees, Vector3& axis) const {
@@ -180,7 +180,7 @@ void Quaternion::ToAngleAxis(float& degrees, Vector3& axis) const {
         axis = Vector3::Right();
         return;
     }
-    degrees = 2.0f * std::atan2(s, w) * mathf::kRad2Deg;
+    degrees = 2.0f * std::atan2(s, w) * scalar::kRad2Deg;
     axis = Vector3{x, y, z} / s;
 }
 

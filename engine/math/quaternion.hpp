@@ -5,7 +5,7 @@
 // Euler angles are degrees, applied about z first, then x, then y:
 //   Euler(x, y, z) == AngleAxis(y, Up) * AngleAxis(x, Right) * AngleAxis(z, Forward).
 
-#include "engine/math/mathf.hpp"
+#include "engine/math/scalar.hpp"
 #include "engine/math/vector3.hpp"
 
 #include <cmath>
@@ -52,7 +52,7 @@ struct Quaternion {
     static float Angle(const Quaternion& a, const Quaternion& b);
     /// Constant-speed blend along the shorter arc, t limited to [0, 1].
     static Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) {
-        return SlerpUnclamped(a, b, mathf::Clamp01(t));
+        return SlerpUnclamped(a, b, scalar::Clamp01(t));
     }
     /// Constant-speed blend along the shorter arc; t outside [0, 1] keeps turning.
     static Quaternion SlerpUnclamped(const Quaternion& a, const Quaternion& b, float t);
@@ -108,8 +108,8 @@ constexpr bool operator!=(const Quaternion& a, const Quaternion& b) {
 /// negation too.
 constexpr bool ApproxEqual(const Quaternion& a, const Quaternion& b, float eps = 1e-5f) {
     const float s = Quaternion::Dot(a, b) < 0.0f ? -1.0f : 1.0f;
-    return mathf::Abs(a.x - s * b.x) <= eps && mathf::Abs(a.y - s * b.y) <= eps &&
-           mathf::Abs(a.z - s * b.z) <= eps && mathf::Abs(a.w - s * b.w) <= eps;
+    return scalar::Abs(a.x - s * b.x) <= eps && scalar::Abs(a.y - s * b.y) <= eps &&
+           scalar::Abs(a.z - s * b.z) <= eps && scalar::Abs(a.w - s * b.w) <= eps;
 }
 
 /// Writes "(x, y, z, w)", for logs and test failure messages.
@@ -117,7 +117,7 @@ std::ostream& operator<<(std::ostream& os, const Quaternion& q);
 
 inline Quaternion Quaternion::Normalized() const {
     const float sqrLength = Dot(*this, *this);
-    if (sqrLength < mathf::kEpsilon * mathf::kEpsilon) {
+    if (sqrLength < scalar::kEpsilon * scalar::kEpsilon) {
         return Identity();
     }
     const float inv = 1.0f / std::sqrt(sqrLength);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/math/mathf.hpp"
+#include "engine/math/scalar.hpp"
 #include "engine/math/vector2.hpp"
 
 #include <iosfwd>
@@ -39,21 +39,21 @@ struct Rect {
     constexpr bool Overlaps(const Rect& other) const {
         // Intersect the spans rather than compare ends crosswise: the crosswise test
         // wrongly reports an empty span lying inside the other rectangle as overlapping.
-        return mathf::Max(x, other.x) < mathf::Min(x + width, other.x + other.width) &&
-               mathf::Max(y, other.y) < mathf::Min(y + height, other.y + other.height);
+        return scalar::Max(x, other.x) < scalar::Min(x + width, other.x + other.width) &&
+               scalar::Max(y, other.y) < scalar::Min(y + height, other.y + other.height);
     }
 
     /// The point at fractional position `normalized` inside `rect`, (0, 0) being the min
     /// corner and (1, 1) the max; fractions are limited to [0, 1].
     static constexpr Vector2 NormalizedToPoint(const Rect& rect, const Vector2& normalized) {
-        return {mathf::Lerp(rect.x, rect.x + rect.width, normalized.x),
-                mathf::Lerp(rect.y, rect.y + rect.height, normalized.y)};
+        return {scalar::Lerp(rect.x, rect.x + rect.width, normalized.x),
+                scalar::Lerp(rect.y, rect.y + rect.height, normalized.y)};
     }
     /// Where `point` sits inside `rect` as fractions in [0, 1]; outside points are limited
     /// to the edge and a zero-size axis gives 0.
     static constexpr Vector2 PointToNormalized(const Rect& rect, const Vector2& point) {
-        return {mathf::InverseLerp(rect.x, rect.x + rect.width, point.x),
-                mathf::InverseLerp(rect.y, rect.y + rect.height, point.y)};
+        return {scalar::InverseLerp(rect.x, rect.x + rect.width, point.x),
+                scalar::InverseLerp(rect.y, rect.y + rect.height, point.y)};
     }
 };
 

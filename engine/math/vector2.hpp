@@ -3,7 +3,7 @@
 // Screen and UI space: x right, y up. Functions that look at one vector are members;
 // those that combine vectors, and the named constants, are static.
 
-#include "engine/math/mathf.hpp"
+#include "engine/math/scalar.hpp"
 
 #include <cassert>
 #include <cmath>
@@ -57,11 +57,11 @@ struct Vector2 {
     }
     /// Component-wise minimum.
     static constexpr Vector2 Min(const Vector2& a, const Vector2& b) {
-        return {mathf::Min(a.x, b.x), mathf::Min(a.y, b.y)};
+        return {scalar::Min(a.x, b.x), scalar::Min(a.y, b.y)};
     }
     /// Component-wise maximum.
     static constexpr Vector2 Max(const Vector2& a, const Vector2& b) {
-        return {mathf::Max(a.x, b.x), mathf::Max(a.y, b.y)};
+        return {scalar::Max(a.x, b.x), scalar::Max(a.y, b.y)};
     }
     /// Blend from a to b, t not limited, so it extrapolates.
     static constexpr Vector2 LerpUnclamped(const Vector2& a, const Vector2& b, float t) {
@@ -69,7 +69,7 @@ struct Vector2 {
     }
     /// Blend from a to b with t limited to [0, 1].
     static constexpr Vector2 Lerp(const Vector2& a, const Vector2& b, float t) {
-        return LerpUnclamped(a, b, mathf::Clamp01(t));
+        return LerpUnclamped(a, b, scalar::Clamp01(t));
     }
     /// Distance between two points.
     static float Distance(const Vector2& a, const Vector2& b);
@@ -77,14 +77,14 @@ struct Vector2 {
     /// A negative maxDistanceDelta moves away from the target.
     static Vector2 MoveTowards(const Vector2& current, const Vector2& target,
                                float maxDistanceDelta);
-    /// The 2D form of mathf::SmoothDamp: eases toward `target` along a critically damped
+    /// The 2D form of scalar::SmoothDamp: eases toward `target` along a critically damped
     /// spring, never passing it, with speed settling at no more than `maxSpeed`.
     static Vector2 SmoothDamp(const Vector2& current, const Vector2& target, Vector2& velocity,
                               float smoothTime, float maxSpeed, float deltaTime);
     /// SmoothDamp with no speed limit. Note that the fifth argument here is the time step.
     static Vector2 SmoothDamp(const Vector2& current, const Vector2& target, Vector2& velocity,
                               float smoothTime, float deltaTime) {
-        return SmoothDamp(current, target, velocity, smoothTime, mathf::kInfinity, deltaTime);
+        return SmoothDamp(current, target, velocity, smoothTime, scalar::kInfinity, deltaTime);
     }
     /// Mirrors `direction` off a surface with unit-length `normal`.
     static constexpr Vector2 Reflect(const Vector2& direction, const Vector2& normal);
@@ -147,7 +147,7 @@ constexpr bool operator!=(const Vector2& a, const Vector2& b) {
 
 /// True when every component of a and b differs by at most `eps`.
 constexpr bool ApproxEqual(const Vector2& a, const Vector2& b, float eps = 1e-5f) {
-    return mathf::Abs(a.x - b.x) <= eps && mathf::Abs(a.y - b.y) <= eps;
+    return scalar::Abs(a.x - b.x) <= eps && scalar::Abs(a.y - b.y) <= eps;
 }
 
 /// Writes "(x, y)", for logs and test failure messages.
@@ -179,7 +179,7 @@ inline Vector2 Vector2::MoveTowards(const Vector2& current, const Vector2& targe
 
 inline Vector2 Vector2::SmoothDamp(const Vector2& current, const Vector2& target, Vector2& velocity,
                                    float smoothTime, float maxSpeed, float deltaTime) {
-    smoothTime = mathf::Max(0.0001f, smoothTime);
+    smoothTime = scalar::Max(0.0001f, smoothTime);
     const float omega = 2.0f / smoothTime;
     const float x = omega * deltaTime;
     const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
@@ -201,13 +201,13 @@ inline Vector2 Vector2::SmoothDamp(const Vector2& current, const Vector2& target
 }
 
 inline float Vector2::Angle(const Vector2& from, const Vector2& to) {
-    return mathf::Abs(SignedAngle(from, to));
+    return scalar::Abs(SignedAngle(from, to));
 }
 
 inline float Vector2::SignedAngle(const Vector2& from, const Vector2& to) {
     // atan2 of the 2D cross and dot stays accurate near 0 and 180 degrees.
     const float cross = from.x * to.y - from.y * to.x;
-    return std::atan2(cross, Dot(from, to)) * mathf::kRad2Deg;
+    return std::atan2(cross, Dot(from, to)) * scalar::kRad2Deg;
 }
 
 inline Vector2 Vector2::ClampMagnitude(const Vector2& v, float maxLength) {

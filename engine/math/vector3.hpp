@@ -3,7 +3,7 @@
 // World space is left-handed: x right, y up, z forward. Functions that look at one vector
 // are members; those that combine vectors, and the named constants, are static.
 
-#include "engine/math/mathf.hpp"
+#include "engine/math/scalar.hpp"
 
 #include <cassert>
 #include <cmath>
@@ -66,11 +66,11 @@ struct Vector3 {
     }
     /// Component-wise minimum.
     static constexpr Vector3 Min(const Vector3& a, const Vector3& b) {
-        return {mathf::Min(a.x, b.x), mathf::Min(a.y, b.y), mathf::Min(a.z, b.z)};
+        return {scalar::Min(a.x, b.x), scalar::Min(a.y, b.y), scalar::Min(a.z, b.z)};
     }
     /// Component-wise maximum.
     static constexpr Vector3 Max(const Vector3& a, const Vector3& b) {
-        return {mathf::Max(a.x, b.x), mathf::Max(a.y, b.y), mathf::Max(a.z, b.z)};
+        return {scalar::Max(a.x, b.x), scalar::Max(a.y, b.y), scalar::Max(a.z, b.z)};
     }
     /// Blend from a to b, t not limited, so it extrapolates.
     static constexpr Vector3 LerpUnclamped(const Vector3& a, const Vector3& b, float t) {
@@ -78,7 +78,7 @@ struct Vector3 {
     }
     /// Blend from a to b with t limited to [0, 1].
     static constexpr Vector3 Lerp(const Vector3& a, const Vector3& b, float t) {
-        return LerpUnclamped(a, b, mathf::Clamp01(t));
+        return LerpUnclamped(a, b, scalar::Clamp01(t));
     }
     /// Distance between two points.
     static float Distance(const Vector3& a, const Vector3& b);
@@ -86,14 +86,14 @@ struct Vector3 {
     /// A negative maxDistanceDelta moves away from the target.
     static Vector3 MoveTowards(const Vector3& current, const Vector3& target,
                                float maxDistanceDelta);
-    /// The vector form of mathf::SmoothDamp: eases toward `target` along a critically damped
+    /// The vector form of scalar::SmoothDamp: eases toward `target` along a critically damped
     /// spring, never passing it, with speed settling at no more than `maxSpeed`.
     static Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity,
                               float smoothTime, float maxSpeed, float deltaTime);
     /// SmoothDamp with no speed limit. Note that the fifth argument here is the time step.
     static Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity,
                               float smoothTime, float deltaTime) {
-        return SmoothDamp(current, target, velocity, smoothTime, mathf::kInfinity, deltaTime);
+        return SmoothDamp(current, target, velocity, smoothTime, scalar::kInfinity, deltaTime);
     }
     /// The part of `v` along `onNormal` (any length); zero when onNormal is zero.
     static Vector3 Project(const Vector3& v, const Vector3& onNormal);
@@ -161,8 +161,8 @@ constexpr bool operator!=(const Vector3& a, const Vector3& b) {
 
 /// True when every component of a and b differs by at most `eps`.
 constexpr bool ApproxEqual(const Vector3& a, const Vector3& b, float eps = 1e-5f) {
-    return mathf::Abs(a.x - b.x) <= eps && mathf::Abs(a.y - b.y) <= eps &&
-           mathf::Abs(a.z - b.z) <= eps;
+    return scalar::Abs(a.x - b.x) <= eps && scalar::Abs(a.y - b.y) <= eps &&
+           scalar::Abs(a.z - b.z) <= eps;
 }
 
 /// Writes "(x, y, z)", for logs and test failure messages.
@@ -194,7 +194,7 @@ inline Vector3 Vector3::MoveTowards(const Vector3& current, const Vector3& targe
 
 inline Vector3 Vector3::SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity,
                                    float smoothTime, float maxSpeed, float deltaTime) {
-    smoothTime = mathf::Max(0.0001f, smoothTime);
+    smoothTime = scalar::Max(0.0001f, smoothTime);
     const float omega = 2.0f / smoothTime;
     const float x = omega * deltaTime;
     const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
@@ -217,7 +217,7 @@ inline Vector3 Vector3::SmoothDamp(const Vector3& current, const Vector3& target
 
 inline Vector3 Vector3::Project(const Vector3& v, const Vector3& onNormal) {
     const float sqrLength = onNormal.SqrMagnitude();
-    if (sqrLength < mathf::kEpsilon * mathf::kEpsilon) {
+    if (sqrLength < scalar::kEpsilon * scalar::kEpsilon) {
         return Zero();
     }
     return onNormal * (Dot(v, onNormal) / sqrLength);
@@ -229,12 +229,12 @@ inline Vector3 Vector3::ProjectOnPlane(const Vector3& v, const Vector3& planeNor
 
 inline float Vector3::Angle(const Vector3& from, const Vector3& to) {
     // atan2 of |cross| and dot stays accurate near 0 and 180 degrees, where acos does not.
-    return std::atan2(Cross(from, to).Magnitude(), Dot(from, to)) * mathf::kRad2Deg;
+    return std::atan2(Cross(from, to).Magnitude(), Dot(from, to)) * scalar::kRad2Deg;
 }
 
 inline float Vector3::SignedAngle(const Vector3& from, const Vector3& to, const Vector3& axis) {
     const Vector3 cross = Cross(from, to);
-    const float angle = std::atan2(cross.Magnitude(), Dot(from, to)) * mathf::kRad2Deg;
+    const float angle = std::atan2(cross.Magnitude(), Dot(from, to)) * scalar::kRad2Deg;
     return Dot(axis, cross) < 0.0f ? -angle : angle;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/math/mathf.hpp"
+#include "engine/math/scalar.hpp"
 #include "engine/math/vector3.hpp"
 
 #include <cassert>
@@ -75,8 +75,8 @@ constexpr bool operator!=(const Vector4& a, const Vector4& b) {
 
 /// True when every component of a and b differs by at most `eps`.
 constexpr bool ApproxEqual(const Vector4& a, const Vector4& b, float eps = 1e-5f) {
-    return mathf::Abs(a.x - b.x) <= eps && mathf::Abs(a.y - b.y) <= eps &&
-           mathf::Abs(a.z - b.z) <= eps && mathf::Abs(a.w - b.w) <= eps;
+    return scalar::Abs(a.x - b.x) <= eps && scalar::Abs(a.y - b.y) <= eps &&
+           scalar::Abs(a.z - b.z) <= eps && scalar::Abs(a.w - b.w) <= eps;
 }
 
 /// Writes "(x, y, z, w)", for logs and test failure messages.

@@ -131,7 +131,7 @@ struct BodyRecord {
     bool kinematic = false;
     bool gravity = true;
     Vector3 gravityApplied{};
-    RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    BodyConstraints constraints = BodyConstraints::None;
     Vector3 com{};
     bool automaticCom = true;
     float sleepThreshold = 0.1f;
@@ -849,7 +849,7 @@ void PhysicsSystem::Impl::ComputePose(const ColliderRecord& c, Vector3& position
     const SceneObject& o = c.component->Object();
     const Transform& t = o.GetTransform();
     if (!c.body) {
-        position = t.LocalToWorld().MultiplyPoint3x4(c.component->center);
+        position = t.LocalToWorld().MultiplyPointAffine(c.component->center);
         rotation = t.Rotation();
         scale = Abs(t.LossyScale());
         return;
@@ -1068,15 +1068,15 @@ void PhysicsSystem::Impl::ApplySettings(BodyRecord& b) {
                                    std::max(b.sleepThreshold, 0.0f));
     }
     body.setGravity(b.gravity && !b.kinematic ? ToBt(gravity) : btVector3(0, 0, 0));
-    auto free = [&](RigidbodyConstraints flag) {
-        return (b.constraints & flag) == RigidbodyConstraints::None ? 1.0f : 0.0f;
+    auto free = [&](BodyConstraints flag) {
+        return (b.constraints & flag) == BodyConstraints::None ? 1.0f : 0.0f;
     };
-    body.setLinearFactor(btVector3(free(RigidbodyConstraints::FreezePositionX),
-                                   free(RigidbodyConstraints::FreezePositionY),
-                                   free(RigidbodyConstraints::FreezePositionZ)));
-    body.setAngularFactor(btVector3(free(RigidbodyConstraints::FreezeRotationX),
-                                    free(RigidbodyConstraints::FreezeRotationY),
-                                    free(RigidbodyConstraints::FreezeRotationZ)));
+    body.setLinearFactor(btVector3(free(BodyConstraints::FreezePositionX),
+                                   free(BodyConstraints::FreezePositionY),
+                                   free(BodyConstraints::FreezePositionZ)));
+    body.setAngularFactor(btVector3(free(BodyConstraints::FreezeRotationX),
+                                    free(BodyConstraints::FreezeRotationY),
+                                    free(BodyConstraints::FreezeRotationZ)));
     body.updateInertiaTensor();
     if (b.ccd && !b.solids.empty()) {
         btVector3 lo, hi;
@@ -1230,7 +1230,7 @@ void PhysicsSystem::Impl::Readd(btCollisionObject& o, World& w, bool isBody) {
 
 BodyRecord* PhysicsSystem::Impl::OwningBody(const SceneObject& from, const RigidBody* exclude) {
     for (const SceneObject* o = &from; o; o = o->GetTransform().Parent())
-        if (RigidBody* rb = o->GetComponent<RigidBody>(); rb && rb != exclude)
+        if (RigidBody* rb = o->FindComponent<RigidBody>(); rb && rb != exclude)
             if (BodyRecord* record = PhysicsAccess::Record(*rb))
                 return record;
     return nullptr;
@@ -1718,7 +1718,7 @@ void PhysicsSystem::Impl::Sync() {
 void PhysicsSystem::Impl::StepWheels(float dt) {
     for (WheelCollider* w : wheels)
         if (PhysicsAccess::FindBody(*w))
-            PhysicsAccess::GroundedWheels(*w->AttachedRigidbody()) = 0;
+            PhysicsAccess::GroundedWheels(*w->AttachedBody()) = 0;
     for (WheelCollider* w : wheels)
         PhysicsAccess::StepSuspension(*w, self);
     for (WheelCollider* w : wheels)
@@ -1945,17 +1945,17 @@ PhysicsSystem::PhysicsSystem(Engine& engine)
     std::vector<RigidBody*> bodies;
     engine.FindComponents<RigidBody>(bodies);
     for (RigidBody* b : bodies)
-        if (b->IsActiveAndEnabled())
+        if (b->IsLive())
             impl_->AttachBody(*b);
     std::vector<Collider*> colliders;
     engine.FindComponents<Collider>(colliders);
     for (Collider* c : colliders)
-        if (c->IsActiveAndEnabled())
+        if (c->IsLive())
             impl_->AttachCollider(*c);
     std::vector<WheelCollider*> wheels;
     engine.FindComponents<WheelCollider>(wheels);
     for (WheelCollider* w : wheels)
-        if (w->IsActiveAndEnabled())
+        if (w->IsLive())
             PhysicsAccess::Attach(*this, *w);
 }
 
@@ -1995,9 +1995,9 @@ void PhysicsSystem::SetGravity(const Vector3& gravity) {
     impl_->gravity = gravity;
 }
 
-void PhysicsSystem::IgnoreLayerCollision(int a, int b, bool ignore) {
+void PhysicsSystem::SetLayersPassThrough(int a, int b, bool ignore) {
     if (a < 0 || a >= 32 || b < 0 || b >= 32) {
-        log::Error("IgnoreLayerCollision: layers {} and {} must be 0 to 31", a, b);
+        log::Error("SetLayersPassThrough: layers {} and {} must be 0 to 31", a, b);
         return;
     }
     auto set = [&](int x, int y) {
@@ -2009,7 +2009,7 @@ void PhysicsSystem::IgnoreLayerCollision(int a, int b, bool ignore) {
     impl_->refilter = true;
 }
 
-bool PhysicsSystem::GetIgnoreLayerCollision(int a, int b) const {
+bool PhysicsSystem::LayersPassThrough(int a, int b) const {
     if (a < 0 || a >= 32 || b < 0 || b >= 32)
         return false;
     return (impl_->collide[static_cast<std::size_t>(a)] & (1u << b)) == 0;

@@ -58,7 +58,7 @@ void Collider::OnDestroy() {
     parked_ = nullptr;
 }
 
-RigidBody* Collider::AttachedRigidbody() const {
+RigidBody* Collider::AttachedBody() const {
     return record_ ? attachedBody_.Get() : nullptr;
 }
 

@@ -49,7 +49,7 @@ public:
     ColliderShape Shape() const { return shape_; }
     /// The body this collider moves with, or null for a static collider (also while it is
     /// not simulated).
-    RigidBody* AttachedRigidbody() const;
+    RigidBody* AttachedBody() const;
     /// The world-space box around the shape as the physics world holds it; a box of no
     /// size at the object's position while the collider is not simulated.
     Bounds WorldBounds() const;

@@ -23,7 +23,7 @@ Collider* Partner(HandleId handle, std::uint32_t sequence) {
 }
 
 Vector3 BodyVelocity(const Collider& c) {
-    const RigidBody* body = c.AttachedRigidbody();
+    const RigidBody* body = c.AttachedBody();
     return body ? PhysicsAccess::StepVelocity(*body) : Vector3{};
 }
 
@@ -136,7 +136,7 @@ void ContactTracker::Fire(const Event& event) {
     Collision forA;
     forA.thisCollider = a;
     forA.collider = b;
-    forA.rigidbody = b->AttachedRigidbody();
+    forA.rigidbody = b->AttachedBody();
     forA.object = &b->Object();
     forA.relativeVelocity = BodyVelocity(*a) - BodyVelocity(*b);
     if (event.phase != Phase::Exit) {
@@ -156,7 +156,7 @@ void ContactTracker::Fire(const Event& event) {
     Collision forB;
     forB.thisCollider = b;
     forB.collider = a;
-    forB.rigidbody = a->AttachedRigidbody();
+    forB.rigidbody = a->AttachedBody();
     forB.object = &a->Object();
     forB.relativeVelocity = -forA.relativeVelocity;
     forB.impulse = -forA.impulse;
@@ -173,13 +173,13 @@ void ContactTracker::CollectReceivers(Collider& self) {
     auto add = [this](SceneObject& object) {
         for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
             Component& c = object.ComponentAt(i);
-            if (c.Type().IsBehaviour() && c.IsActiveAndEnabled())
+            if (c.Type().IsBehaviour() && c.IsLive())
                 receivers_.push_back({static_cast<Behaviour*>(&c), c.Handle()});
         }
     };
     SceneObject& own = self.Object();
     add(own);
-    if (RigidBody* body = self.AttachedRigidbody(); body && &body->Object() != &own)
+    if (RigidBody* body = self.AttachedBody(); body && &body->Object() != &own)
         add(body->Object());
 }
 
@@ -188,8 +188,7 @@ void ContactTracker::FireSide(Phase phase, bool trigger, Collider& self, Collide
     CollectReceivers(self);
     for (const Receiver& r : receivers_) {
         // Each call may have destroyed, disabled or moved anything: check before the next.
-        if (Ref<Component>::FromId(r.handle).Get() != r.behaviour ||
-            !r.behaviour->IsActiveAndEnabled())
+        if (Ref<Component>::FromId(r.handle).Get() != r.behaviour || !r.behaviour->IsLive())
             continue;
         if (!Partner(pair.a, pair.sequenceA) || !Partner(pair.b, pair.sequenceB))
             return;

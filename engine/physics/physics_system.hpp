@@ -4,7 +4,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/layers.hpp"
-#include "engine/math/mathf.hpp"
+#include "engine/math/scalar.hpp"
 #include "engine/math/vector3.hpp"
 #include "engine/physics/collision.hpp"
 
@@ -63,24 +63,24 @@ public:
     /// Whether colliders on layers `a` and `b` pass through each other (and wheels on one
     /// ignore ground on the other). All layers collide by default. A change takes effect at
     /// the next step; pairs touching then report exit and, if still allowed, enter again.
-    void IgnoreLayerCollision(int a, int b, bool ignore = true);
+    void SetLayersPassThrough(int a, int b, bool ignore = true);
     /// True when layers `a` and `b` ignore each other (false for layers out of range).
-    bool GetIgnoreLayerCollision(int a, int b) const;
+    bool LayersPassThrough(int a, int b) const;
 
     /// The first collider along the ray within maxDistance (a direction of any length).
     bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
-                 float maxDistance = mathf::kInfinity, LayerMask mask = kDefaultRaycastLayers,
+                 float maxDistance = scalar::kInfinity, LayerMask mask = kDefaultRaycastLayers,
                  QueryTriggers triggers = QueryTriggers::Ignore) const;
     /// Every collider along the ray, nearest first, into `hits` (cleared first; reuse it
     /// to avoid allocating). Returns the count.
     std::size_t RaycastAll(const Vector3& origin, const Vector3& direction,
-                           std::vector<RaycastHit>& hits, float maxDistance = mathf::kInfinity,
+                           std::vector<RaycastHit>& hits, float maxDistance = scalar::kInfinity,
                            LayerMask mask = kDefaultRaycastLayers,
                            QueryTriggers triggers = QueryTriggers::Ignore) const;
     /// Sweeps a sphere of `radius` from `origin`; the first collider it would touch.
     /// Colliders the sphere overlaps at its start may be missed (use OverlapSphere).
     bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
-                    float maxDistance = mathf::kInfinity, LayerMask mask = kDefaultRaycastLayers,
+                    float maxDistance = scalar::kInfinity, LayerMask mask = kDefaultRaycastLayers,
                     QueryTriggers triggers = QueryTriggers::Ignore) const;
     /// Every collider touching or inside the sphere, into `results` (cleared first), in
     /// the order the colliders were enabled in. Returns the count.

@@ -15,8 +15,8 @@ bool Finite(const Vector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-bool Frozen(RigidbodyConstraints set, RigidbodyConstraints flag) {
-    return (set & flag) != RigidbodyConstraints::None;
+bool Frozen(BodyConstraints set, BodyConstraints flag) {
+    return (set & flag) != BodyConstraints::None;
 }
 
 } // namespace
@@ -68,15 +68,15 @@ bool RigidBody::Accepts(const Vector3& v, const char* what) const {
 }
 
 Vector3 RigidBody::MaskLinear(const Vector3& v) const {
-    return {Frozen(constraints, RigidbodyConstraints::FreezePositionX) ? 0.0f : v.x,
-            Frozen(constraints, RigidbodyConstraints::FreezePositionY) ? 0.0f : v.y,
-            Frozen(constraints, RigidbodyConstraints::FreezePositionZ) ? 0.0f : v.z};
+    return {Frozen(constraints, BodyConstraints::FreezePositionX) ? 0.0f : v.x,
+            Frozen(constraints, BodyConstraints::FreezePositionY) ? 0.0f : v.y,
+            Frozen(constraints, BodyConstraints::FreezePositionZ) ? 0.0f : v.z};
 }
 
 Vector3 RigidBody::MaskAngular(const Vector3& v) const {
-    return {Frozen(constraints, RigidbodyConstraints::FreezeRotationX) ? 0.0f : v.x,
-            Frozen(constraints, RigidbodyConstraints::FreezeRotationY) ? 0.0f : v.y,
-            Frozen(constraints, RigidbodyConstraints::FreezeRotationZ) ? 0.0f : v.z};
+    return {Frozen(constraints, BodyConstraints::FreezeRotationX) ? 0.0f : v.x,
+            Frozen(constraints, BodyConstraints::FreezeRotationY) ? 0.0f : v.y,
+            Frozen(constraints, BodyConstraints::FreezeRotationZ) ? 0.0f : v.z};
 }
 
 Vector3 RigidBody::InverseInertiaTimes(const Vector3& v) const {

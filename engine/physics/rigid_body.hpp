@@ -29,7 +29,7 @@ enum class ForceMode {
 
 /// Axes along which a body may not move or about which it may not turn, in world axes.
 /// Writing the position or rotation directly still moves a frozen body.
-enum class RigidbodyConstraints : std::uint32_t {
+enum class BodyConstraints : std::uint32_t {
     None = 0,
     FreezePositionX = 1u << 0,
     FreezePositionY = 1u << 1,
@@ -43,10 +43,12 @@ enum class RigidbodyConstraints : std::uint32_t {
 };
 } // namespace engine
 
-/// Files name a constraint set ("FreezeRotation") or give its bits as a number.
+/// Files name a constraint set ("FreezeRotation"), list several (["FreezePositionY",
+/// "FreezeRotation"]) or give their bits as a number.
 template <>
-struct engine::EnumNames<engine::RigidbodyConstraints> {
-    using C = engine::RigidbodyConstraints;
+struct engine::EnumNames<engine::BodyConstraints> {
+    using C = engine::BodyConstraints;
+    static constexpr bool kFlags = true;
     static constexpr engine::EnumName<C> kNames[] = {{"None", C::None},
                                                      {"FreezePositionX", C::FreezePositionX},
                                                      {"FreezePositionY", C::FreezePositionY},
@@ -61,17 +63,17 @@ struct engine::EnumNames<engine::RigidbodyConstraints> {
 
 namespace engine {
 
-constexpr RigidbodyConstraints operator|(RigidbodyConstraints a, RigidbodyConstraints b) {
-    return RigidbodyConstraints(std::uint32_t(a) | std::uint32_t(b));
+constexpr BodyConstraints operator|(BodyConstraints a, BodyConstraints b) {
+    return BodyConstraints(std::uint32_t(a) | std::uint32_t(b));
 }
-constexpr RigidbodyConstraints operator&(RigidbodyConstraints a, RigidbodyConstraints b) {
-    return RigidbodyConstraints(std::uint32_t(a) & std::uint32_t(b));
+constexpr BodyConstraints operator&(BodyConstraints a, BodyConstraints b) {
+    return BodyConstraints(std::uint32_t(a) & std::uint32_t(b));
 }
-constexpr RigidbodyConstraints operator~(RigidbodyConstraints a) {
-    return RigidbodyConstraints(~std::uint32_t(a) & std::uint32_t(RigidbodyConstraints::FreezeAll));
+constexpr BodyConstraints operator~(BodyConstraints a) {
+    return BodyConstraints(~std::uint32_t(a) & std::uint32_t(BodyConstraints::FreezeAll));
 }
 /// True when every flag of `flags` is set in `set`.
-constexpr bool HasAll(RigidbodyConstraints set, RigidbodyConstraints flags) {
+constexpr bool HasAll(BodyConstraints set, BodyConstraints flags) {
     return (set & flags) == flags;
 }
 
@@ -99,7 +101,7 @@ public:
     /// Moved only by MovePosition / MoveRotation or its transform; pushes dynamic bodies
     /// but is not pushed, and ignores forces and gravity.
     bool isKinematic = false;
-    RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    BodyConstraints constraints = BodyConstraints::None;
     /// Cap on the angular speed, rad/s.
     float maxAngularVelocity = 7.0f;
     /// Below this speed (m/s, and rad/s for turning) for two seconds a body falls asleep

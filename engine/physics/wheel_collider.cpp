@@ -15,13 +15,13 @@
 // damping rate), the new spin solves, by bisection,
 //   I (w' - wm) / dt = -T_brake sign(w') - r Fx(w'),   Fx(w') = sign(sx) C'(|sx|) N,
 //   sx = (w' r - vx) / max(|vx|, 1 m/s),
-// C' being the forward curve made monotone (flat at its peak beyond the extremum), so there
+// C' being the forward curve made monotone (flat beyond its peak), so there
 // is one root and no step can overshoot into wheelspin. At w' = 0 the brake is any torque up
 // to T_brake: a wheel it can hold stays held (locked while the ground slides by).
 //
 // Tyre forces on the body (N the load, G the grounded wheels of the body, Mf and Ms the
 // body's effective mass at the contact along f and s, each divided by G):
-//   forward:  C(|sx|) N from the real curve (falling to the asymptote while spinning or
+//   forward:  C(|sx|) N from the real curve (falling to the sliding grip while spinning or
 //             locked), never more than the force that would bring wheel and body to one
 //             speed this step: (w_free r - vx') / (dt (r^2 / I + 1 / Mf)), w_free = wm after
 //             the brake, or for a held wheel -vx' Mf / dt (and no more than the brake holds);
@@ -70,12 +70,12 @@ float EffectiveMass(const RigidBody& body, const Vector3& point, const Vector3& 
               inertia.y > 0 ? local.y / inertia.y : 0.0f,
               inertia.z > 0 ? local.z / inertia.z : 0.0f};
     w = q * w;
-    const RigidbodyConstraints c = body.constraints;
-    if ((c & RigidbodyConstraints::FreezeRotationX) != RigidbodyConstraints::None)
+    const BodyConstraints c = body.constraints;
+    if ((c & BodyConstraints::FreezeRotationX) != BodyConstraints::None)
         w.x = 0;
-    if ((c & RigidbodyConstraints::FreezeRotationY) != RigidbodyConstraints::None)
+    if ((c & BodyConstraints::FreezeRotationY) != BodyConstraints::None)
         w.y = 0;
-    if ((c & RigidbodyConstraints::FreezeRotationZ) != RigidbodyConstraints::None)
+    if ((c & BodyConstraints::FreezeRotationZ) != BodyConstraints::None)
         w.z = 0;
     const float inverse = 1.0f / m + Vector3::Dot(dir, Vector3::Cross(w, r));
     return inverse > 0.0f ? 1.0f / inverse : m;
@@ -83,29 +83,29 @@ float EffectiveMass(const RigidBody& body, const Vector3& point, const Vector3& 
 
 } // namespace
 
-float WheelFrictionCurve::Evaluate(float slip) const {
+float TyreGripCurve::Evaluate(float slip) const {
     const float s = std::fabs(slip);
     const float k = std::max(stiffness, 0.0f);
     if (!(s > 0.0f))
         return 0.0f;
-    if (extremumSlip <= 1e-6f || s <= extremumSlip) {
-        if (extremumSlip <= 1e-6f)
-            return extremumValue * k;
-        const float t = s / extremumSlip;
-        return extremumValue * t * (2.0f - t) * k; // rises steeply, flat at the extremum
+    if (peakSlip <= 1e-6f || s <= peakSlip) {
+        if (peakSlip <= 1e-6f)
+            return peakGrip * k;
+        const float t = s / peakSlip;
+        return peakGrip * t * (2.0f - t) * k; // rises steeply, flat at the peak
     }
-    if (asymptoteSlip <= extremumSlip || s >= asymptoteSlip)
-        return asymptoteValue * k;
-    const float u = (s - extremumSlip) / (asymptoteSlip - extremumSlip);
-    return (extremumValue + (asymptoteValue - extremumValue) * u * u * (3.0f - 2.0f * u)) * k;
+    if (slideSlip <= peakSlip || s >= slideSlip)
+        return slideGrip * k;
+    const float u = (s - peakSlip) / (slideSlip - peakSlip);
+    return (peakGrip + (slideGrip - peakGrip) * u * u * (3.0f - 2.0f * u)) * k;
 }
 
-void WheelFrictionCurve::Describe(TypeBuilder& b) {
-    b.Field<&WheelFrictionCurve::extremumSlip>("extremumSlip")
-        .Field<&WheelFrictionCurve::extremumValue>("extremumValue")
-        .Field<&WheelFrictionCurve::asymptoteSlip>("asymptoteSlip")
-        .Field<&WheelFrictionCurve::asymptoteValue>("asymptoteValue")
-        .Field<&WheelFrictionCurve::stiffness>("stiffness");
+void TyreGripCurve::Describe(TypeBuilder& b) {
+    b.Field<&TyreGripCurve::peakSlip>("peakSlip")
+        .Field<&TyreGripCurve::peakGrip>("peakGrip")
+        .Field<&TyreGripCurve::slideSlip>("slideSlip")
+        .Field<&TyreGripCurve::slideGrip>("slideGrip")
+        .Field<&TyreGripCurve::stiffness>("stiffness");
 }
 
 void WheelCollider::Describe(TypeBuilder& b) {
@@ -113,7 +113,7 @@ void WheelCollider::Describe(TypeBuilder& b) {
         .Field<&WheelCollider::radius>("radius")
         .Field<&WheelCollider::mass>("mass")
         .Field<&WheelCollider::suspensionDistance>("suspensionDistance")
-        .Field<&WheelCollider::forceAppPointDistance>("forceAppPointDistance")
+        .Field<&WheelCollider::forcePointHeight>("forcePointHeight")
         .Field<&WheelCollider::spring>("spring")
         .Field<&WheelCollider::damper>("damper")
         .Field<&WheelCollider::targetPosition>("targetPosition")
@@ -144,7 +144,7 @@ float WheelCollider::SpinInertia() const {
 }
 
 float WheelCollider::Rpm() const {
-    return omega_ * 60.0f / (2.0f * mathf::kPi);
+    return omega_ * 60.0f / (2.0f * scalar::kPi);
 }
 
 bool WheelCollider::GetGroundHit(WheelHit& hit) const {
@@ -166,7 +166,7 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
 bool WheelCollider::FindBody() {
     RigidBody* b = body_.Get();
     if (!b || !b->IsSimulated() || !Object().GetTransform().IsChildOf(b->Object())) {
-        b = Object().GetComponentInParent<RigidBody>();
+        b = Object().FindComponentAbove<RigidBody>();
         body_ = b;
     }
     return b && b->IsSimulated();
@@ -211,7 +211,7 @@ void WheelCollider::StepSuspension(PhysicsSystem& physics) {
     hit_.force = load;
     ++detail::PhysicsAccess::GroundedWheels(*body);
     if (!body->isKinematic)
-        body->AddForceAtPosition(up * load, ground.point + up * forceAppPointDistance);
+        body->AddForceAtPosition(up * load, ground.point + up * forcePointHeight);
 }
 
 void WheelCollider::NoteOtherForces(const Vector3& gravity) {
@@ -229,7 +229,7 @@ void WheelCollider::StepFriction(float dt) {
     if (!grounded_ || !body || body->isKinematic || !(dt > 0.0f)) {
         slideX_ = slideY_ = 0.0f;
         SpinFree(dt);
-        spinDegrees_ = std::fmod(spinDegrees_ + omega_ * dt * mathf::kRad2Deg, 360.0f);
+        spinDegrees_ = std::fmod(spinDegrees_ + omega_ * dt * scalar::kRad2Deg, 360.0f);
         if (spinDegrees_ < 0.0f)
             spinDegrees_ += 360.0f;
         return;
@@ -267,20 +267,19 @@ void WheelCollider::StepFriction(float dt) {
         omega_ + dt * (motorTorque - std::max(wheelDampingRate, 0.0f) * omega_) / inertia;
     const float load = hit_.force;
     const float floorSpeed = std::max(std::fabs(vx), kSlipFloor);
-    auto peak = [load](const WheelFrictionCurve& c) {
-        return std::max(std::max(c.extremumValue, c.asymptoteValue) * std::max(c.stiffness, 0.0f) *
-                            load,
+    auto peak = [load](const TyreGripCurve& c) {
+        return std::max(std::max(c.peakGrip, c.slideGrip) * std::max(c.stiffness, 0.0f) * load,
                         1e-6f);
     };
     const float peakX = peak(forwardFriction);
     const float peakY = peak(sidewaysFriction);
-    const float atExtremum = forwardFriction.Evaluate(forwardFriction.extremumSlip);
+    const float atPeak = forwardFriction.Evaluate(forwardFriction.peakSlip);
     auto roadForce = [&](float w) {
         const float slip = (w * r - vx) / floorSpeed;
         const float a = std::fabs(slip);
         float grip = forwardFriction.Evaluate(a);
-        if (a >= forwardFriction.extremumSlip)
-            grip = std::max(grip, atExtremum);
+        if (a >= forwardFriction.peakSlip)
+            grip = std::max(grip, atPeak);
         return Sign(slip) * grip * load;
     };
     auto balance = [&](float w, float brakeSign) {
@@ -352,12 +351,12 @@ void WheelCollider::StepFriction(float dt) {
         fy *= shrink;
     }
 
-    spinDegrees_ = std::fmod(spinDegrees_ + omega_ * dt * mathf::kRad2Deg, 360.0f);
+    spinDegrees_ = std::fmod(spinDegrees_ + omega_ * dt * scalar::kRad2Deg, 360.0f);
     if (spinDegrees_ < 0.0f)
         spinDegrees_ += 360.0f;
 
     const Vector3 tyre = f * fx + s * fy;
-    const Vector3 at = hit_.point + up * forceAppPointDistance;
+    const Vector3 at = hit_.point + up * forcePointHeight;
     body->AddForceAtPosition(tyre, at);
     if (RigidBody* ground = hitBody_.Get(); ground && !ground->isKinematic)
         ground->AddForceAtPosition(-(tyre + up * load), hit_.point);

@@ -18,21 +18,21 @@ namespace detail {
 struct PhysicsAccess;
 } // namespace detail
 
-/// Grip against slip: rises from 0 to (extremumSlip, extremumValue), eases down to
-/// (asymptoteSlip, asymptoteValue), and stays flat beyond. Values are multiples of the
+/// Grip against slip: rises from 0 to (peakSlip, peakGrip), eases down to
+/// (slideSlip, slideGrip), and stays flat beyond. Values are multiples of the
 /// wheel's load; `stiffness` scales the whole curve (below 1 for ice or grass).
-struct WheelFrictionCurve {
-    float extremumSlip = 0.4f;
-    float extremumValue = 1.0f;
-    float asymptoteSlip = 0.8f;
-    float asymptoteValue = 0.5f;
+struct TyreGripCurve {
+    float peakSlip = 0.4f;
+    float peakGrip = 1.0f;
+    float slideSlip = 0.8f;
+    float slideGrip = 0.5f;
     float stiffness = 1.0f;
 
     /// Grip at a slip (sign ignored), stiffness included.
     float Evaluate(float slip) const;
     /// Registers the five numbers as fields of the record.
     static void Describe(TypeBuilder& b);
-    friend bool operator==(const WheelFrictionCurve&, const WheelFrictionCurve&) = default;
+    friend bool operator==(const TyreGripCurve&, const TyreGripCurve&) = default;
 };
 
 /// Where a wheel touches the ground.
@@ -74,7 +74,7 @@ public:
     float suspensionDistance = 0.3f;
     /// Height above the contact point where the wheel's forces push the body, m; towards
     /// the radius the body rolls and pitches less.
-    float forceAppPointDistance = 0.0f;
+    float forcePointHeight = 0.0f;
     /// N per metre of compression beyond the target position.
     float spring = 35000.0f;
     /// N per m/s of compression speed.
@@ -83,8 +83,8 @@ public:
     float targetPosition = 0.5f;
     /// Torque that slows the free-spinning wheel, N m per rad/s.
     float wheelDampingRate = 0.25f;
-    WheelFrictionCurve forwardFriction{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
-    WheelFrictionCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
+    TyreGripCurve forwardFriction{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
+    TyreGripCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
 
     /// Drive torque on the wheel, N m (negative drives backwards).
     float motorTorque = 0.0f;
@@ -104,7 +104,7 @@ public:
     /// How far the suspension is pushed in, m (0 fully extended).
     float Compression() const { return compression_; }
     /// The body this wheel drives, or null.
-    RigidBody* AttachedRigidbody() const { return body_.Get(); }
+    RigidBody* AttachedBody() const { return body_.Get(); }
 
     /// Registers the wheel's build (not its inputs) as fields.
     static void Describe(TypeBuilder& b);

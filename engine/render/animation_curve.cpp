@@ -1,6 +1,6 @@
 #include "engine/render/animation_curve.hpp"
 
-#include "engine/math/mathf.hpp"
+#include "engine/math/scalar.hpp"
 #include "engine/scene/data_value.hpp"
 
 #include <algorithm>
@@ -20,13 +20,13 @@ float WrapTime(float time, float start, float end, CurveWrap wrap) {
     const float length = end - start;
     switch (wrap) {
     case CurveWrap::Loop:
-        return start + mathf::Repeat(time - start, length);
+        return start + scalar::Repeat(time - start, length);
     case CurveWrap::PingPong:
-        return start + mathf::PingPong(time - start, length);
+        return start + scalar::PingPong(time - start, length);
     case CurveWrap::Clamp:
         break;
     }
-    return mathf::Clamp(time, start, end);
+    return scalar::Clamp(time, start, end);
 }
 
 float Hermite(const CurveKey& a, const CurveKey& b, float time) {

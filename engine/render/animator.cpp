@@ -2,7 +2,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
-#include "engine/math/mathf.hpp"
+#include "engine/math/scalar.hpp"
 #include "engine/scene/data_value.hpp"
 
 #include <algorithm>
@@ -436,7 +436,7 @@ bool Animator::FireEvents(int stateIndex, float lo, float hi, bool includeLo, bo
             object.Send(id, e.stringValue);
             break;
         }
-        if (generation != generation_ || !IsActiveAndEnabled())
+        if (generation != generation_ || !IsLive())
             return false;
     }
     return true;
@@ -514,8 +514,8 @@ bool Animator::Advance(Playhead& head, float seconds) {
             return true;
     }
     // A step spanning more passes than that keeps only where it lands.
-    head.time = head.backwards ? length - mathf::Repeat(remaining, length)
-                               : mathf::Repeat(remaining, length);
+    head.time = head.backwards ? length - scalar::Repeat(remaining, length)
+                               : scalar::Repeat(remaining, length);
     return true;
 }
 
@@ -542,7 +542,7 @@ Animator::Pose Animator::CurrentPose() const {
     if (!fade_.active)
         return target;
     const Pose source = fade_.fromPose ? fade_.sourcePose : Sample(fade_.source);
-    const float w = fade_.seconds > 0.0f ? mathf::Clamp01(fade_.elapsed / fade_.seconds) : 1.0f;
+    const float w = fade_.seconds > 0.0f ? scalar::Clamp01(fade_.elapsed / fade_.seconds) : 1.0f;
     return {Vector3::Lerp(source.position, target.position, w),
             Quaternion::Slerp(source.rotation, target.rotation, w),
             Vector3::Lerp(source.scale, target.scale, w)};
@@ -605,16 +605,16 @@ void Animator::OnFrame() {
     const std::uint32_t generation = generation_;
     // An event handler that switched states has its own start to play from; this step's
     // remaining work is for the state it left.
-    if (!Advance(current_, dt) && (generation != generation_ || !IsActiveAndEnabled())) {
-        if (IsActiveAndEnabled())
+    if (!Advance(current_, dt) && (generation != generation_ || !IsLive())) {
+        if (IsLive())
             ApplyPose(CurrentPose());
         return;
     }
     if (fade_.active) {
         if (!fade_.fromPose && fade_.source.state >= 0 &&
             fade_.source.state < static_cast<int>(states.size()) && !Advance(fade_.source, dt) &&
-            (generation != generation_ || !IsActiveAndEnabled())) {
-            if (IsActiveAndEnabled())
+            (generation != generation_ || !IsLive())) {
+            if (IsLive())
                 ApplyPose(CurrentPose());
             return;
         }

@@ -46,7 +46,7 @@ Camera* Camera::Main(const Engine& engine) {
     Camera* best = nullptr;
     bool bestTagged = false;
     for (Camera* c : all) {
-        if (!c->IsActiveAndEnabled())
+        if (!c->IsLive())
             continue;
         const bool tagged = c->Object().CompareTag(kMainCameraTag);
         if (!best || (tagged && !bestTagged) || (tagged == bestTagged && c->depth < best->depth)) {
@@ -66,12 +66,12 @@ Rect Camera::PixelRect() const {
     }
     const float fw = static_cast<float>(w);
     const float fh = static_cast<float>(h);
-    const float x0 = mathf::Clamp(rect.x, 0.0f, 1.0f) * fw;
-    const float y0 = mathf::Clamp(rect.y, 0.0f, 1.0f) * fh;
-    const float x1 = mathf::Clamp(rect.x + rect.width, 0.0f, 1.0f) * fw;
-    const float y1 = mathf::Clamp(rect.y + rect.height, 0.0f, 1.0f) * fh;
-    return {std::round(x0), std::round(y0), std::round(mathf::Max(0.0f, x1 - x0)),
-            std::round(mathf::Max(0.0f, y1 - y0))};
+    const float x0 = scalar::Clamp(rect.x, 0.0f, 1.0f) * fw;
+    const float y0 = scalar::Clamp(rect.y, 0.0f, 1.0f) * fh;
+    const float x1 = scalar::Clamp(rect.x + rect.width, 0.0f, 1.0f) * fw;
+    const float y1 = scalar::Clamp(rect.y + rect.height, 0.0f, 1.0f) * fh;
+    return {std::round(x0), std::round(y0), std::round(scalar::Max(0.0f, x1 - x0)),
+            std::round(scalar::Max(0.0f, y1 - y0))};
 }
 
 int Camera::PixelWidth() const {
@@ -102,14 +102,14 @@ Matrix4x4 Camera::ProjectionMatrix() const {
 }
 
 Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
-    const Vector3 c = WorldToCameraMatrix().MultiplyPoint3x4(world);
+    const Vector3 c = WorldToCameraMatrix().MultiplyPointAffine(world);
     const float aspect = Aspect();
     float halfH = orthographicSize;
     float halfW = orthographicSize * aspect;
     if (!orthographic) {
         // The view's half-size at the point's distance; a point on the camera's own
         // plane is left undivided rather than sent to infinity.
-        const float t = std::tan(fieldOfView * mathf::kDeg2Rad * 0.5f);
+        const float t = std::tan(fieldOfView * scalar::kDeg2Rad * 0.5f);
         const float z = c.z != 0.0f ? c.z : 1.0f;
         halfH = t * z;
         halfW = halfH * aspect;
@@ -123,7 +123,7 @@ Vector3 Camera::ViewportToWorldPoint(const Vector3& viewport) const {
     const float aspect = Aspect();
     float halfH = orthographicSize;
     if (!orthographic)
-        halfH = std::tan(fieldOfView * mathf::kDeg2Rad * 0.5f) * viewport.z;
+        halfH = std::tan(fieldOfView * scalar::kDeg2Rad * 0.5f) * viewport.z;
     const float halfW = halfH * aspect;
     const Vector3 local{(viewport.x * 2.0f - 1.0f) * halfW, (viewport.y * 2.0f - 1.0f) * halfH,
                         viewport.z};

@@ -15,7 +15,7 @@ void Sky::Describe(TypeBuilder& b) {
 }
 
 Color Sky::Sample(const Vector3& direction) const {
-    const float y = mathf::Clamp(direction.y, -1.0f, 1.0f);
+    const float y = scalar::Clamp(direction.y, -1.0f, 1.0f);
     const float e = exponent > 0.0f ? 1.0f / exponent : 1.0f;
     if (y >= 0.0f)
         return Color::Lerp(horizonColor, topColor, std::pow(y, e));

@@ -278,7 +278,7 @@ struct Builder {
         const auto base = static_cast<std::uint32_t>(positions.size());
         for (std::size_t i = 0; i < count; ++i) {
             Vector3 p =
-                world.MultiplyPoint3x4({scratch[i * 3], scratch[i * 3 + 1], scratch[i * 3 + 2]});
+                world.MultiplyPointAffine({scratch[i * 3], scratch[i * 3 + 1], scratch[i * 3 + 2]});
             p.x = -p.x;
             positions.push_back(p);
         }

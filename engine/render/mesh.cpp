@@ -1,7 +1,7 @@
 #include "engine/render/mesh.hpp"
 
 #include "engine/core/log.hpp"
-#include "engine/math/mathf.hpp"
+#include "engine/math/scalar.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +59,7 @@ std::shared_ptr<Mesh> Lathe(const std::vector<LatheRow>& rows, int segments) {
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (int s = 0; s < columns; ++s) {
             const float a =
-                2.0f * mathf::kPi * static_cast<float>(s) / static_cast<float>(segments);
+                2.0f * scalar::kPi * static_cast<float>(s) / static_cast<float>(segments);
             const float c = std::cos(a);
             const float sn = std::sin(a);
             p.push_back({rows[r].radius * c, rows[r].y, rows[r].radius * sn});
@@ -145,7 +145,7 @@ std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int segments) {
     std::vector<Vector2> uv;
     std::vector<std::uint32_t> idx;
     auto at = [&](int s) {
-        const float a = 2.0f * mathf::kPi * static_cast<float>(s) / static_cast<float>(segments);
+        const float a = 2.0f * scalar::kPi * static_cast<float>(s) / static_cast<float>(segments);
         return Vector3{std::cos(a), 0.0f, std::sin(a)};
     };
     for (int s = 0; s < segments; ++s) {
@@ -193,7 +193,7 @@ std::shared_ptr<Mesh> Mesh::Sphere(float radius, int segments, int rings) {
     rings = std::clamp(rings, 2, 256);
     std::vector<LatheRow> rows;
     for (int r = 0; r <= rings; ++r) {
-        const float phi = mathf::kPi * static_cast<float>(r) / static_cast<float>(rings);
+        const float phi = scalar::kPi * static_cast<float>(r) / static_cast<float>(rings);
         rows.push_back(
             {radius * std::cos(phi), radius * std::sin(phi), std::cos(phi), std::sin(phi)});
     }
@@ -203,13 +203,13 @@ std::shared_ptr<Mesh> Mesh::Sphere(float radius, int segments, int rings) {
 std::shared_ptr<Mesh> Mesh::Capsule(float radius, float height, int segments, int rings) {
     segments = std::clamp(segments, 3, 256);
     rings = std::clamp(rings, 1, 128);
-    const float half = mathf::Max(0.0f, height * 0.5f - radius);
+    const float half = scalar::Max(0.0f, height * 0.5f - radius);
     std::vector<LatheRow> rows;
     // Two hemispheres; the rows at their equators are the cylinder between them.
     for (int hemi = 0; hemi < 2; ++hemi)
         for (int r = 0; r <= rings; ++r) {
             const float phi =
-                mathf::kPi * 0.5f *
+                scalar::kPi * 0.5f *
                 (static_cast<float>(hemi) + static_cast<float>(r) / static_cast<float>(rings));
             const float offset = hemi == 0 ? half : -half;
             rows.push_back({radius * std::cos(phi) + offset, radius * std::sin(phi), std::cos(phi),

@@ -32,7 +32,7 @@ Bounds MeshRenderer::WorldBounds() const {
     const Bounds& local = mesh->GetBounds();
     // The box's extents through the absolute values of the rotation-scale part: the
     // tightest axis-aligned box around the turned box.
-    const Vector3 c = m.MultiplyPoint3x4(local.center);
+    const Vector3 c = m.MultiplyPointAffine(local.center);
     const Vector3& e = local.extents;
     Vector3 out;
     for (int row = 0; row < 3; ++row)

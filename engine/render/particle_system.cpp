@@ -2,7 +2,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
-#include "engine/math/mathf.hpp"
+#include "engine/math/scalar.hpp"
 #include "engine/physics/physics_system.hpp"
 #include "engine/scene/data_value.hpp"
 #include "engine/scene/texture.hpp"
@@ -78,7 +78,7 @@ bool ReadRandomRange(RandomRange& range, const DataIn& in) {
 void ParticleSystem::Describe(TypeBuilder& b) {
     b.Field<&ParticleSystem::duration>("duration")
         .Field<&ParticleSystem::looping>("looping")
-        .Field<&ParticleSystem::playOnAwake>("playOnAwake")
+        .Field<&ParticleSystem::playOnEnable>("playOnEnable")
         .Field<&ParticleSystem::useUnscaledTime>("useUnscaledTime")
         .Field<&ParticleSystem::startLifetime>("startLifetime")
         .Field<&ParticleSystem::startSpeed>("startSpeed")
@@ -168,7 +168,7 @@ void ParticleSystem::OnCreate() {
 }
 
 void ParticleSystem::OnEnable() {
-    if (playOnAwake)
+    if (playOnEnable)
         Play(false);
 }
 
@@ -225,7 +225,7 @@ void ParticleSystem::EmitOne() {
         const Vector2 disc = rng.InsideUnitCircle();
         position = {disc.x * shapeRadius, disc.y * shapeRadius, 0.0f};
         // Directions spread evenly over the cone's opening, never past sideways.
-        const float spread = std::tan(mathf::Clamp(shapeAngle, 0.0f, 89.0f) * mathf::kDeg2Rad);
+        const float spread = std::tan(scalar::Clamp(shapeAngle, 0.0f, 89.0f) * scalar::kDeg2Rad);
         const Vector2 tilt = rng.InsideUnitCircle();
         direction = Vector3{tilt.x * spread, tilt.y * spread, 1.0f}.Normalized();
         break;

@@ -136,7 +136,7 @@ public:
     float duration = 5.0f;
     bool looping = true;
     /// Starts playing whenever the component is enabled.
-    bool playOnAwake = true;
+    bool playOnEnable = true;
     /// Steps with real time, unaffected by the time scale (pause menus).
     bool useUnscaledTime = false;
 

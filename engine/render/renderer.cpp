@@ -311,7 +311,7 @@ struct Renderer::Impl {
             const float height = p.y - ground;
             if (height < -0.5f || height > s->maxDistance || s->maxDistance <= 0.0f)
                 continue;
-            const float fade = mathf::Clamp01(1.0f - mathf::Max(height, 0.0f) / s->maxDistance);
+            const float fade = scalar::Clamp01(1.0f - scalar::Max(height, 0.0f) / s->maxDistance);
             Vector3 forward = t.Forward();
             forward.y = 0.0f;
             if (forward.SqrMagnitude() < 1e-6f)
@@ -323,7 +323,7 @@ struct Renderer::Impl {
             const Vector3 hx = right * (s->size.x * 0.5f);
             const Vector3 hz = forward * (s->size.y * 0.5f);
             AddQuad(c - hx + hz, c + hx + hz, c + hx - hz, c - hx - hz, {0, 0}, {1, 1},
-                    ToBytes(Color{0, 0, 0, mathf::Clamp01(s->opacity) * fade}));
+                    ToBytes(Color{0, 0, 0, scalar::Clamp01(s->opacity) * fade}));
         }
     }
 
@@ -410,9 +410,10 @@ struct Renderer::Impl {
                     const float right = left + g.width * scale;
                     const float bottom = (blockHeight * ay - baseline + g.bottom) * scale;
                     const float top = bottom + g.height * scale;
-                    AddQuad(m.MultiplyPoint3x4({left, top, 0}), m.MultiplyPoint3x4({right, top, 0}),
-                            m.MultiplyPoint3x4({right, bottom, 0}),
-                            m.MultiplyPoint3x4({left, bottom, 0}), g.uvMin, g.uvMax, color);
+                    AddQuad(m.MultiplyPointAffine({left, top, 0}),
+                            m.MultiplyPointAffine({right, top, 0}),
+                            m.MultiplyPointAffine({right, bottom, 0}),
+                            m.MultiplyPointAffine({left, bottom, 0}), g.uvMin, g.uvMax, color);
                 }
                 x += atlas->Advance(glyph, px);
             }
@@ -443,10 +444,10 @@ struct Renderer::Impl {
             std::swap(uvMin.y, uvMax.y);
         const Matrix4x4& m = s.Object().GetTransform().LocalToWorld();
         BeginQuads(&tex, sp.GetTexture(), BillboardBlend::Alpha);
-        AddQuad(m.MultiplyPoint3x4({left, bottom + h, 0}),
-                m.MultiplyPoint3x4({left + w, bottom + h, 0}),
-                m.MultiplyPoint3x4({left + w, bottom, 0}), m.MultiplyPoint3x4({left, bottom, 0}),
-                uvMin, uvMax, ToBytes(s.color));
+        AddQuad(m.MultiplyPointAffine({left, bottom + h, 0}),
+                m.MultiplyPointAffine({left + w, bottom + h, 0}),
+                m.MultiplyPointAffine({left + w, bottom, 0}),
+                m.MultiplyPointAffine({left, bottom, 0}), uvMin, uvMax, ToBytes(s.color));
     }
 
     void AddSpritesAndText(const Vector3& eye) {
@@ -487,7 +488,7 @@ struct Renderer::Impl {
             for (std::size_t i = batch.first; i < end && drawn < budget; ++i, ++drawn) {
                 const Billboard& b = all[i];
                 const float half = b.size * 0.5f;
-                const float a = b.rotation * mathf::kDeg2Rad;
+                const float a = b.rotation * scalar::kDeg2Rad;
                 const float c = std::cos(a) * half;
                 const float s = std::sin(a) * half;
                 const Vector3 rx = right * c + up * s;
@@ -629,37 +630,37 @@ Renderer::Renderer(Engine& engine, const RendererSettings& settings,
     std::vector<Camera*> cams;
     engine.FindComponents<Camera>(cams);
     for (Camera* c : cams)
-        if (c->IsActiveAndEnabled())
+        if (c->IsLive())
             Track(*c);
     std::vector<MeshRenderer*> rs;
     engine.FindComponents<MeshRenderer>(rs);
     for (MeshRenderer* r : rs)
-        if (r->IsActiveAndEnabled())
+        if (r->IsLive())
             Track(*r);
     std::vector<Light*> ls;
     engine.FindComponents<Light>(ls);
     for (Light* l : ls)
-        if (l->IsActiveAndEnabled())
+        if (l->IsLive())
             Track(*l);
     std::vector<BlobShadow*> bs;
     engine.FindComponents<BlobShadow>(bs);
     for (BlobShadow* b : bs)
-        if (b->IsActiveAndEnabled())
+        if (b->IsLive())
             Track(*b);
     std::vector<SpriteRenderer*> ss;
     engine.FindComponents<SpriteRenderer>(ss);
     for (SpriteRenderer* s : ss)
-        if (s->IsActiveAndEnabled())
+        if (s->IsLive())
             Track(*s);
     std::vector<TextMesh*> ts;
     engine.FindComponents<TextMesh>(ts);
     for (TextMesh* t : ts)
-        if (t->IsActiveAndEnabled())
+        if (t->IsLive())
             Track(*t);
     std::vector<Environment*> envs;
     engine.FindComponents<Environment>(envs);
     for (Environment* e : envs)
-        if (e->IsActiveAndEnabled())
+        if (e->IsLive())
             e->ApplyTo(impl_->settings);
 }
 

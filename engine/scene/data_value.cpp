@@ -579,26 +579,53 @@ bool ReadInteger(const DataIn& in, std::int64_t min, std::uint64_t max, std::uin
 }
 
 bool ReadEnum(const DataIn& in, const std::string_view* names, const std::int64_t* values,
-              std::size_t count, std::int64_t& out) {
+              std::size_t count, std::int64_t& out, bool flags) {
+    auto byName = [&](const DataIn& e, std::int64_t& value) {
+        if (e.IsString())
+            for (std::size_t i = 0; i < count; ++i)
+                if (names[i] == e.AsString()) {
+                    value = values[i];
+                    return true;
+                }
+        return false;
+    };
+    std::int64_t allBits = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        allBits |= values[i];
     if (in.IsString()) {
-        for (std::size_t i = 0; i < count; ++i)
-            if (names[i] == in.AsString()) {
-                out = values[i];
-                return true;
-            }
+        if (byName(in, out))
+            return true;
+    } else if (flags && in.IsArray()) {
+        std::int64_t joined = 0;
+        bool ok = true;
+        for (std::size_t i = 0; i < in.Size() && ok; ++i) {
+            std::int64_t one = 0;
+            ok = byName(in.Element(i), one);
+            joined |= one;
+        }
+        if (ok) {
+            out = joined;
+            return true;
+        }
     } else {
         std::int64_t v = 0;
-        if (in.GetInteger(v))
+        if (in.GetInteger(v)) {
+            if (flags && v >= 0 && (v & ~allBits) == 0) {
+                out = v;
+                return true;
+            }
             for (std::size_t i = 0; i < count; ++i)
                 if (values[i] == v) {
                     out = v;
                     return true;
                 }
+        }
     }
     std::string list;
     for (std::size_t i = 0; i < count; ++i)
         list += (i ? ", " : "") + std::string(names[i]);
-    in.Expected(fmt::format("one of {} (or its number)", list));
+    in.Expected(flags ? fmt::format("one of {}, a list of them, or their bits as a number", list)
+                      : fmt::format("one of {} (or its number)", list));
     return false;
 }
 

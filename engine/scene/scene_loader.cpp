@@ -634,22 +634,20 @@ namespace {
 SceneObject* TemplateSource(Engine& engine, std::string_view name) {
     TemplateLibrary* library = engine.GetService<TemplateLibrary>();
     if (!library) {
-        log::Error("InstantiateTemplate: no template library to load \"{}\" from", name);
+        log::Error("CopyTemplate: no template library to load \"{}\" from", name);
         return nullptr;
     }
     return library->Get(name);
 }
 } // namespace
 
-SceneObject* InstantiateTemplate(Engine& engine, std::string_view templateName,
-                                 SceneObject* parent) {
+SceneObject* CopyTemplate(Engine& engine, std::string_view templateName, SceneObject* parent) {
     SceneObject* source = TemplateSource(engine, templateName);
     return source ? &engine.Copy(*source, parent) : nullptr;
 }
 
-SceneObject* InstantiateTemplate(Engine& engine, std::string_view templateName,
-                                 const Vector3& position, const Quaternion& rotation,
-                                 SceneObject* parent) {
+SceneObject* CopyTemplate(Engine& engine, std::string_view templateName, const Vector3& position,
+                          const Quaternion& rotation, SceneObject* parent) {
     SceneObject* source = TemplateSource(engine, templateName);
     return source ? &engine.Copy(*source, position, rotation, parent) : nullptr;
 }

@@ -114,12 +114,11 @@ bool LoadSceneText(Engine& engine, Scene& target, std::string_view text, std::st
 /// A copy of the template named `templateName` ("templates/Car") from the engine's
 /// TemplateLibrary, under `parent` (or a root of the active scene), brought to life as
 /// Engine::Copy does. Null, with an error line, when the template cannot be loaded.
-SceneObject* InstantiateTemplate(Engine& engine, std::string_view templateName,
-                                 SceneObject* parent = nullptr);
+SceneObject* CopyTemplate(Engine& engine, std::string_view templateName,
+                          SceneObject* parent = nullptr);
 /// The same, placed at a world pose.
-SceneObject* InstantiateTemplate(Engine& engine, std::string_view templateName,
-                                 const Vector3& position, const Quaternion& rotation,
-                                 SceneObject* parent = nullptr);
+SceneObject* CopyTemplate(Engine& engine, std::string_view templateName, const Vector3& position,
+                          const Quaternion& rotation, SceneObject* parent = nullptr);
 
 /// The scene's objects in the scene file format. References between saved objects are
 /// written through local ids, references to template roots by template name; a reference

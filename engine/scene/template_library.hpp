@@ -2,7 +2,7 @@
 // Templates: reusable object trees in assets/templates/NAME.json, each loaded once into an
 // assets scene of the engine, where it never runs and is never found by searches. Scenes
 // copy them (a template use), fields hold their roots (a template reference), and game
-// code copies them at run time (InstantiateTemplate, or Engine::Copy of the root).
+// code copies them at run time (CopyTemplate, or Engine::Copy of the root).
 
 #include "engine/core/handle.hpp"
 

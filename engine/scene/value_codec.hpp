@@ -76,6 +76,17 @@ concept NamedEnum = std::is_enum_v<E> && requires {
     EnumNames<E>::kNames;
 };
 
+/// An enum whose names are bits that combine (its EnumNames says `kFlags = true`): files
+/// may then give a list of names, ["FreezePositionY", "FreezeRotation"], or any number
+/// made of the named bits.
+template <class E>
+constexpr bool EnumIsFlags = [] {
+    if constexpr (requires { EnumNames<E>::kFlags; })
+        return EnumNames<E>::kFlags;
+    else
+        return false;
+}();
+
 /// Not a type files can hold: such a field is copied but never read or written.
 template <class V, class Enable>
 struct DataCodec {
@@ -92,8 +103,10 @@ bool ReadFloats(const DataIn& in, float* out, std::size_t count, std::string_vie
 void WriteFloats(DataOut& out, const float* values, std::size_t count);
 bool ReadInteger(const DataIn& in, std::int64_t min, std::uint64_t max, std::uint64_t& bits,
                  bool isSigned);
+// A name or the number of one value; for a set of flags (`flags`) also a list of names,
+// joined, or a number made of the values' bits.
 bool ReadEnum(const DataIn& in, const std::string_view* names, const std::int64_t* values,
-              std::size_t count, std::int64_t& out);
+              std::size_t count, std::int64_t& out, bool flags = false);
 bool ReadQuaternion(const DataIn& in, Quaternion& out);
 bool ReadColor(const DataIn& in, Color& out);
 bool ReadBounds(const DataIn& in, Bounds& out);
@@ -195,7 +208,7 @@ struct DataCodec<E, void> {
                 values[i] = static_cast<std::int64_t>(EnumNames<E>::kNames[i].value);
             }
             std::int64_t value = 0;
-            if (!detail::ReadEnum(in, names, values, n, value))
+            if (!detail::ReadEnum(in, names, values, n, value, EnumIsFlags<E>))
                 return false;
             v = static_cast<E>(value);
             return true;

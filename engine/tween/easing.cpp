@@ -1,14 +1,14 @@
 #include "engine/tween/easing.hpp"
 
-#include "engine/math/mathf.hpp"
+#include "engine/math/scalar.hpp"
 
 #include <cmath>
 
 namespace engine {
 namespace {
 
-constexpr float kHalfPi = mathf::kPi * 0.5f;
-constexpr float kTwoPi = mathf::kPi * 2.0f;
+constexpr float kHalfPi = scalar::kPi * 0.5f;
+constexpr float kTwoPi = scalar::kPi * 2.0f;
 
 // Back's overshoot: the plain form, and the in-out form (the plain one times 1.525, so each
 // half overshoots by about as much as the plain curve does over the whole run).
@@ -22,13 +22,13 @@ constexpr float kElasticPeriodInOut = 0.45f;
 // With a / w = 6.5 / 4π the first peak, at t = 1/4, passes the end by e^(-aπ/w) ≈ 20 %;
 // the swings after it are under 4 %, then under 1 %.
 constexpr float kSpringDecay = 6.5f;
-constexpr float kSpringFrequency = 4.0f * mathf::kPi;
+constexpr float kSpringFrequency = 4.0f * scalar::kPi;
 
 // Punch: e^(-at) sin(wt), scaled so its first peak is 1. w = 3π puts zeros at 1/3, 2/3
 // and 1 (out, back past the start, out a little again); the first peak falls where
 // tan(wt) = w / a, near t = 0.13.
 constexpr float kPunchDecay = 3.0f;
-constexpr float kPunchFrequency = 3.0f * mathf::kPi;
+constexpr float kPunchFrequency = 3.0f * scalar::kPi;
 
 float SpringRaw(float t) {
     const float decay = std::exp(-kSpringDecay * t);
@@ -95,7 +95,7 @@ float In(Family family, float t, bool inOut) {
     case Family::Expo:
         return (std::exp2(10.0f * t) - 1.0f) / 1023.0f;
     case Family::Circ:
-        return 1.0f - std::sqrt(mathf::Max(0.0f, 1.0f - t * t));
+        return 1.0f - std::sqrt(scalar::Max(0.0f, 1.0f - t * t));
     case Family::Bounce:
         return 1.0f - BounceOut(1.0f - t);
     case Family::Back: {

@@ -2,8 +2,8 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
-#include "engine/math/mathf.hpp"
 #include "engine/math/quaternion.hpp"
+#include "engine/math/scalar.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -172,8 +172,8 @@ TweenHandle TweenSystem::Start(Kind kind, SceneObject& object, const Vector3& va
                    object.Path(), value.x, value.y, value.z);
         return {};
     }
-    if (std::isnan(options.duration) || options.duration == mathf::kInfinity ||
-        std::isnan(options.delay) || options.delay == mathf::kInfinity) {
+    if (std::isnan(options.duration) || options.duration == scalar::kInfinity ||
+        std::isnan(options.delay) || options.delay == scalar::kInfinity) {
         log::Error("TweenSystem::{} on '{}': duration {} or delay {} is not a time; no tween",
                    operation, object.Path(), options.duration, options.delay);
         return {};
@@ -183,8 +183,8 @@ TweenHandle TweenSystem::Start(Kind kind, SceneObject& object, const Vector3& va
     if (duration < 0.0f || delay < 0.0f) {
         log::Error("TweenSystem::{} on '{}': negative duration {} or delay {} taken as 0",
                    operation, object.Path(), duration, delay);
-        duration = mathf::Max(duration, 0.0f);
-        delay = mathf::Max(delay, 0.0f);
+        duration = scalar::Max(duration, 0.0f);
+        delay = scalar::Max(delay, 0.0f);
     }
 
     if (kind != Kind::Value) {
@@ -382,8 +382,8 @@ void TweenSystem::ReadStart(Tween& t, SceneObject& object) {
         break;
     case Kind::Rotate:
         t.start = t.local ? transform.LocalEulerAngles() : transform.EulerAngles();
-        t.delta = {mathf::DeltaAngle(t.start.x, t.end.x), mathf::DeltaAngle(t.start.y, t.end.y),
-                   mathf::DeltaAngle(t.start.z, t.end.z)};
+        t.delta = {scalar::DeltaAngle(t.start.x, t.end.x), scalar::DeltaAngle(t.start.y, t.end.y),
+                   scalar::DeltaAngle(t.start.z, t.end.z)};
         break;
     case Kind::Shake:
         t.start = t.local ? transform.LocalEulerAngles() : transform.EulerAngles();
@@ -438,7 +438,7 @@ void TweenSystem::Apply(std::uint32_t index, SceneObject& object, float fraction
         place(t.start + t.end * EaseCurve(EaseType::Punch, fraction));
         break;
     case Kind::Shake: {
-        const float reach = 1.0f - mathf::Clamp01(fraction);
+        const float reach = 1.0f - scalar::Clamp01(fraction);
         if (reach <= 0.0f) {
             turn(t.start);
             break;

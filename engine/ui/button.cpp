@@ -1,6 +1,6 @@
 #include "engine/ui/button.hpp"
 
-#include "engine/math/mathf.hpp"
+#include "engine/math/scalar.hpp"
 
 namespace engine {
 
@@ -24,7 +24,7 @@ std::uint32_t Button::HandledSelectEvents() const {
     return Selectable::HandledSelectEvents() | kSubmit;
 }
 
-void Button::OnPointerDown(PointerEventData& data) {
+void Button::OnPointerDown(PointerInfo& data) {
     Selectable::OnPointerDown(data);
     if (!IsInteractable() || held_)
         return;
@@ -32,7 +32,7 @@ void Button::OnPointerDown(PointerEventData& data) {
     onPress.Invoke();
 }
 
-void Button::OnPointerUp(PointerEventData& data) {
+void Button::OnPointerUp(PointerInfo& data) {
     Selectable::OnPointerUp(data);
     if (!held_)
         return;
@@ -40,14 +40,14 @@ void Button::OnPointerUp(PointerEventData& data) {
     onRelease.Invoke();
 }
 
-void Button::OnPointerClick(PointerEventData&) {
+void Button::OnPointerClick(PointerInfo&) {
     Click();
 }
 
 void Button::OnSubmit() {
     if (!IsInteractable())
         return;
-    FlashPressed(mathf::Max(colors.fadeDuration, 0.1f));
+    FlashPressed(scalar::Max(colors.fadeDuration, 0.1f));
     Click();
 }
 

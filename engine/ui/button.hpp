@@ -26,9 +26,9 @@ public:
 
     std::uint32_t HandledPointerEvents() const override;
     std::uint32_t HandledSelectEvents() const override;
-    void OnPointerDown(PointerEventData& data) override;
-    void OnPointerUp(PointerEventData& data) override;
-    void OnPointerClick(PointerEventData& data) override;
+    void OnPointerDown(PointerInfo& data) override;
+    void OnPointerUp(PointerInfo& data) override;
+    void OnPointerClick(PointerInfo& data) override;
     void OnSubmit() override;
 
 protected:

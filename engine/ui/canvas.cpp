@@ -19,13 +19,13 @@ void Canvas::Describe(TypeBuilder& b) {
 
 bool Canvas::IsRootCanvas() const {
     const SceneObject* parent = Object().GetTransform().Parent();
-    return !parent || !parent->GetComponentInParent<Canvas>(true);
+    return !parent || !parent->FindComponentAbove<Canvas>(true);
 }
 
 Canvas* Canvas::RootCanvas() const {
     Canvas* root = const_cast<Canvas*>(this);
     for (const SceneObject* o = Object().GetTransform().Parent(); o; o = o->GetTransform().Parent())
-        if (Canvas* c = o->GetComponent<Canvas>())
+        if (Canvas* c = o->FindComponent<Canvas>())
             root = c;
     return root;
 }
@@ -34,7 +34,7 @@ float Canvas::ScaleFactor() const {
     const Canvas* root = RootCanvas();
     if (root->renderMode == CanvasRenderMode::WorldSpace)
         return 1.0f;
-    const CanvasScaler* scaler = root->Object().GetComponent<CanvasScaler>();
+    const CanvasScaler* scaler = root->Object().FindComponent<CanvasScaler>();
     if (!scaler || !scaler->Enabled())
         return 1.0f;
     return scaler->FactorFor(InterfaceScreenSize(GetEngine()));
@@ -51,7 +51,7 @@ Camera* Canvas::EventCamera() const {
 
 void Canvas::OnCreate() {
     // The canvas's rectangle is the root every child is laid out in.
-    RectTransform* rt = Object().GetComponent<RectTransform>();
+    RectTransform* rt = Object().FindComponent<RectTransform>();
     if (!rt)
         rt = &Object().AddComponent<RectTransform>();
     if (!rt->canvas_.Get())
@@ -59,7 +59,8 @@ void Canvas::OnCreate() {
 }
 
 void Canvas::OnDestroy() {
-    if (RectTransform* rt = Object().GetComponent<RectTransform>(); rt && rt->canvas_.Get() == this)
+    if (RectTransform* rt = Object().FindComponent<RectTransform>();
+        rt && rt->canvas_.Get() == this)
         rt->canvas_.Set(nullptr);
 }
 
@@ -104,7 +105,7 @@ float CanvasScaler::FactorFor(Vector2 screen) const {
     if (!(screen.x > 0.0f) || !(screen.y > 0.0f))
         return 1.0f;
     const float match =
-        mathf::Clamp01(std::isfinite(matchWidthOrHeight) ? matchWidthOrHeight : 0.0f);
+        scalar::Clamp01(std::isfinite(matchWidthOrHeight) ? matchWidthOrHeight : 0.0f);
     // Blending the logarithms keeps the factor between the two ratios in a way that is
     // symmetric: halfway between 2x and 0.5x is 1x, not 1.25x.
     const float byWidth = std::log2(screen.x / ref.x);

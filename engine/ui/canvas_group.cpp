@@ -1,7 +1,7 @@
 #include "engine/ui/canvas_group.hpp"
 
 #include "engine/core/scene_object.hpp"
-#include "engine/math/mathf.hpp"
+#include "engine/math/scalar.hpp"
 #include "engine/ui/rect_transform.hpp"
 
 namespace engine {
@@ -13,7 +13,7 @@ namespace {
 template <class F>
 void ForEachGroup(const SceneObject& object, F&& visit) {
     for (const SceneObject* o = &object; o; o = o->GetTransform().Parent()) {
-        const CanvasGroup* g = o->GetComponent<CanvasGroup>();
+        const CanvasGroup* g = o->FindComponent<CanvasGroup>();
         if (!g || !g->Enabled())
             continue;
         if (!visit(*g) || g->ignoreParentGroups)
@@ -31,19 +31,19 @@ void CanvasGroup::Describe(TypeBuilder& b) {
 }
 
 void CanvasGroup::OnCreate() {
-    if (RectTransform* rt = Object().GetComponent<RectTransform>(); rt && !rt->group_.Get())
+    if (RectTransform* rt = Object().FindComponent<RectTransform>(); rt && !rt->group_.Get())
         rt->group_.Set(this);
 }
 
 void CanvasGroup::OnDestroy() {
-    if (RectTransform* rt = Object().GetComponent<RectTransform>(); rt && rt->group_.Get() == this)
+    if (RectTransform* rt = Object().FindComponent<RectTransform>(); rt && rt->group_.Get() == this)
         rt->group_.Set(nullptr);
 }
 
 float GroupAlpha(const SceneObject& object) {
     float alpha = 1.0f;
     ForEachGroup(object, [&](const CanvasGroup& g) {
-        alpha *= mathf::Clamp01(g.alpha);
+        alpha *= scalar::Clamp01(g.alpha);
         return alpha > 0.0f;
     });
     return alpha;

@@ -83,7 +83,7 @@ void Dropdown::Show() {
     if (IsExpanded() || !IsInteractable())
         return;
     RectTransform* templ = listTemplate.Get();
-    auto* self = Object().GetComponent<RectTransform>();
+    auto* self = Object().FindComponent<RectTransform>();
     Canvas* canvas = self ? self->GetCanvas() : nullptr;
     if (!templ || !canvas) {
         log::Error("Dropdown {}: {}", Object().Path(),
@@ -91,7 +91,7 @@ void Dropdown::Show() {
         return;
     }
     SceneObject& root = canvas->RootCanvas()->Object();
-    auto* rootRect = root.GetComponent<RectTransform>();
+    auto* rootRect = root.FindComponent<RectTransform>();
     SceneObject& templateObject = templ->Object();
     Engine& engine = GetEngine();
 
@@ -114,7 +114,7 @@ void Dropdown::Show() {
     std::string itemPath;
     std::string labelPath;
     bool haveLabel = false;
-    auto* itemToggle = templateObject.GetComponentInChildren<Toggle>(true);
+    auto* itemToggle = templateObject.FindComponentBelow<Toggle>(true);
     if (itemToggle) {
         RelativePath(templateObject, itemToggle->Object(), itemPath);
         if (Text* label = itemText.Get())
@@ -126,7 +126,7 @@ void Dropdown::Show() {
     list.SetActive(true);
     list.AddComponent<DropdownList>().owner = Ref<Dropdown>(this);
     list_ = Ref<SceneObject>(&list);
-    if (auto* listRect = list.GetComponent<RectTransform>()) {
+    if (auto* listRect = list.FindComponent<RectTransform>()) {
         listRect->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
         listRect->SetSize(size);
         Vector2 local;
@@ -142,21 +142,21 @@ void Dropdown::Show() {
     }
     item->SetActive(false);
     SceneObject* contentObject = item->GetTransform().Parent();
-    auto* itemRect = item->GetComponent<RectTransform>();
+    auto* itemRect = item->FindComponent<RectTransform>();
     const Vector2 itemPosition = itemRect ? itemRect->anchoredPosition : Vector2{};
     const float itemHeight = itemRect ? itemRect->Size().y : 0.0f;
     for (std::size_t i = 0; i < options.size(); ++i) {
         SceneObject& copy = engine.Copy(*item, contentObject);
         copy.SetName("Item " + std::to_string(i) + ": " + options[i].text);
         copy.SetActive(true);
-        if (auto* r = copy.GetComponent<RectTransform>())
+        if (auto* r = copy.FindComponent<RectTransform>())
             r->SetAnchoredPosition(itemPosition -
                                    Vector2{0.0f, itemHeight * static_cast<float>(i)});
         if (haveLabel)
             if (SceneObject* labelObject = FindRelative(copy, labelPath))
-                if (auto* label = labelObject->GetComponent<Text>())
+                if (auto* label = labelObject->FindComponent<Text>())
                     label->SetText(options[i].text);
-        auto* toggle = copy.GetComponent<Toggle>();
+        auto* toggle = copy.FindComponent<Toggle>();
         toggle->SetGroup(nullptr);
         toggle->SetIsOnWithoutNotify(static_cast<int>(i) == value);
         const int index = static_cast<int>(i);
@@ -164,7 +164,7 @@ void Dropdown::Show() {
         items_.push_back(Ref<Toggle>(toggle));
     }
     if (contentObject)
-        if (auto* contentRect = contentObject->GetComponent<RectTransform>())
+        if (auto* contentRect = contentObject->FindComponent<RectTransform>())
             contentRect->SetSize(
                 {contentRect->Size().x, itemHeight * static_cast<float>(options.size())});
     if (value >= 0 && value < static_cast<int>(items_.size()))
@@ -207,7 +207,7 @@ std::uint32_t Dropdown::HandledSelectEvents() const {
     return Selectable::HandledSelectEvents() | kSubmit | kCancel;
 }
 
-void Dropdown::OnPointerClick(PointerEventData&) {
+void Dropdown::OnPointerClick(PointerInfo&) {
     Show();
 }
 
@@ -238,7 +238,7 @@ void Dropdown::OnDisable() {
     Selectable::OnDisable();
 }
 
-void DropdownList::OnPointerClick(PointerEventData& data) {
+void DropdownList::OnPointerClick(PointerInfo& data) {
     // Only a press on the blocker itself closes; the list's own background does not.
     if (!blocker || data.rawPressed.Get() != &Object())
         return;

@@ -61,7 +61,7 @@ public:
 
     std::uint32_t HandledPointerEvents() const override;
     std::uint32_t HandledSelectEvents() const override;
-    void OnPointerClick(PointerEventData& data) override;
+    void OnPointerClick(PointerInfo& data) override;
     void OnSubmit() override;
     void OnCancel() override;
 
@@ -87,7 +87,7 @@ public:
 
     std::uint32_t HandledPointerEvents() const override { return kPointerClick; }
     std::uint32_t HandledSelectEvents() const override { return kCancel; }
-    void OnPointerClick(PointerEventData& data) override;
+    void OnPointerClick(PointerInfo& data) override;
     void OnCancel() override;
 };
 

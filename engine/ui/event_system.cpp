@@ -21,7 +21,7 @@ std::size_t CollectHandlers(SceneObject& object, Accepts accepts,
     std::size_t n = 0;
     for (std::size_t i = 0; i < object.ComponentCount() && n < out.size(); ++i) {
         Component& c = object.ComponentAt(i);
-        if (c.IsDestroyed() || !c.IsActiveAndEnabled())
+        if (c.IsDestroyed() || !c.IsLive())
             continue;
         if (auto* h = dynamic_cast<H*>(&c); h && accepts(*h))
             out[n++] = Ref<Component>(&c);
@@ -29,7 +29,7 @@ std::size_t CollectHandlers(SceneObject& object, Accepts accepts,
     return n;
 }
 
-void Deliver(PointerHandler& h, std::uint32_t bit, PointerEventData& d) {
+void Deliver(PointerHandler& h, std::uint32_t bit, PointerInfo& d) {
     switch (bit) {
     case kPointerEnter:
         h.OnPointerEnter(d);
@@ -46,8 +46,8 @@ void Deliver(PointerHandler& h, std::uint32_t bit, PointerEventData& d) {
     case kPointerClick:
         h.OnPointerClick(d);
         break;
-    case kPointerPotentialDrag:
-        h.OnPotentialDrag(d);
+    case kPointerPrepareDrag:
+        h.OnPrepareDrag(d);
         break;
     case kPointerBeginDrag:
         h.OnBeginDrag(d);
@@ -91,7 +91,7 @@ void Deliver(SelectHandler& h, std::uint32_t bit, MoveDirection direction) {
 bool HasPointerHandler(const SceneObject& object, std::uint32_t bit) {
     for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
         Component& c = object.ComponentAt(i);
-        if (c.IsDestroyed() || !c.IsActiveAndEnabled())
+        if (c.IsDestroyed() || !c.IsLive())
             continue;
         if (auto* h = dynamic_cast<PointerHandler*>(&c); h && (h->HandledPointerEvents() & bit))
             return true;
@@ -102,7 +102,7 @@ bool HasPointerHandler(const SceneObject& object, std::uint32_t bit) {
 bool HasSelectHandler(const SceneObject& object, std::uint32_t bit) {
     for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
         Component& c = object.ComponentAt(i);
-        if (c.IsDestroyed() || !c.IsActiveAndEnabled())
+        if (c.IsDestroyed() || !c.IsLive())
             continue;
         if (auto* h = dynamic_cast<SelectHandler*>(&c); h && (h->HandledSelectEvents() & bit))
             return true;
@@ -159,7 +159,7 @@ SceneObject* EventSystem::FindPointerHandler(SceneObject* object, std::uint32_t 
     return nullptr;
 }
 
-bool EventSystem::SendPointer(SceneObject& object, std::uint32_t bit, PointerEventData& data) {
+bool EventSystem::SendPointer(SceneObject& object, std::uint32_t bit, PointerInfo& data) {
     std::array<Ref<Component>, kMaxHandlersPerObject> handlers;
     const std::size_t n = CollectHandlers<PointerHandler>(
         object, [bit](const PointerHandler& h) { return (h.HandledPointerEvents() & bit) != 0; },
@@ -170,8 +170,7 @@ bool EventSystem::SendPointer(SceneObject& object, std::uint32_t bit, PointerEve
     return n > 0;
 }
 
-SceneObject* EventSystem::SendPointerUp(SceneObject* object, std::uint32_t bit,
-                                        PointerEventData& data) {
+SceneObject* EventSystem::SendPointerUp(SceneObject* object, std::uint32_t bit, PointerInfo& data) {
     SceneObject* target = FindPointerHandler(object, bit);
     if (target)
         SendPointer(*target, bit, data);
@@ -233,11 +232,11 @@ bool EventSystem::IsPointOverInterface(Vector2 screen) const {
 bool EventSystem::IsPointerOverInterface(std::int32_t pointerId) const {
     if (pointerId == Input::kMouseTouchId && input_)
         return IsPointOverInterface(input_->MousePosition());
-    const PointerEventData* p = Pointer(pointerId);
+    const PointerInfo* p = Pointer(pointerId);
     return p && IsPointOverInterface(p->position);
 }
 
-const PointerEventData* EventSystem::Pointer(std::int32_t pointerId) const {
+const PointerInfo* EventSystem::Pointer(std::int32_t pointerId) const {
     for (const PointerState& p : pointers_)
         if (p.inUse && p.data.pointerId == pointerId)
             return &p.data;
@@ -254,7 +253,7 @@ EventSystem::PointerState* EventSystem::StateFor(std::int32_t id) {
     }
     if (free) {
         free->inUse = true;
-        free->data = PointerEventData{};
+        free->data = PointerInfo{};
         free->data.pointerId = id;
         free->hoverChain.clear();
     }
@@ -314,7 +313,7 @@ void EventSystem::BeginFrame() {
 
 void EventSystem::ProcessPointer(PointerState& p, Vector2 position, bool pressed, bool released,
                                  bool canceled, bool keepsHover) {
-    PointerEventData& d = p.data;
+    PointerInfo& d = p.data;
     d.delta = position - d.position;
     d.position = position;
     Ref<Graphic> graphic;
@@ -357,19 +356,19 @@ void EventSystem::Hover(PointerState& p, SceneObject* target) {
 }
 
 void EventSystem::Press(PointerState& p) {
-    PointerEventData& d = p.data;
+    PointerInfo& d = p.data;
     d.pressing = true;
     d.pressPosition = d.position;
     d.delta = {};
-    d.eligibleForClick = true;
+    d.countsAsClick = true;
     d.dragging = false;
-    d.useDragThreshold = true;
+    d.dragAfterThreshold = true;
     SceneObject* over = d.hovered.Get();
 
     // Pressing anything but the selection clears it; a selectable selects itself on press.
     SceneObject* selectable = nullptr;
     for (SceneObject* o = over; o && !selectable; o = ParentOf(o))
-        if (auto* s = o->GetComponent<Selectable>(); s && s->IsActiveAndEnabled())
+        if (auto* s = o->FindComponent<Selectable>(); s && s->IsLive())
             selectable = o;
     if (selectable != Selected())
         SetSelected(nullptr);
@@ -388,34 +387,34 @@ void EventSystem::Press(PointerState& p) {
     p.lastPressed = d.pressed;
     d.dragged = Ref<SceneObject>(FindPointerHandler(over, kPointerDrag));
     if (SceneObject* dragged = d.dragged.Get())
-        SendPointer(*dragged, kPointerPotentialDrag, d);
+        SendPointer(*dragged, kPointerPrepareDrag, d);
 }
 
 void EventSystem::Release(PointerState& p, bool canceled) {
-    PointerEventData& d = p.data;
+    PointerInfo& d = p.data;
     SceneObject* pressed = d.pressed.Get();
     if (pressed)
         SendPointer(*pressed, kPointerUp, d);
-    if (!canceled && pressed && d.eligibleForClick &&
+    if (!canceled && pressed && d.countsAsClick &&
         FindPointerHandler(d.hovered.Get(), kPointerClick) == pressed)
         SendPointer(*pressed, kPointerClick, d);
     if (SceneObject* dragged = d.dragged.Get(); dragged && d.dragging)
         SendPointer(*dragged, kPointerEndDrag, d);
     d.pressing = false;
     d.dragging = false;
-    d.eligibleForClick = false;
+    d.countsAsClick = false;
     d.pressed = nullptr;
     d.dragged = nullptr;
 }
 
 void EventSystem::Drag(PointerState& p) {
-    PointerEventData& d = p.data;
+    PointerInfo& d = p.data;
     SceneObject* dragged = d.dragged.Get();
     if (!dragged)
         return;
     if (!d.dragging) {
         const float moved = (d.position - d.pressPosition).SqrMagnitude();
-        if (d.useDragThreshold && moved < dragThreshold * dragThreshold)
+        if (d.dragAfterThreshold && moved < dragThreshold * dragThreshold)
             return;
         d.dragging = true;
         SendPointer(*dragged, kPointerBeginDrag, d);
@@ -423,7 +422,7 @@ void EventSystem::Drag(PointerState& p) {
         // the press away: the button goes back up and will not click.
         if (SceneObject* pressed = d.pressed.Get(); pressed && pressed != dragged) {
             SendPointer(*pressed, kPointerUp, d);
-            d.eligibleForClick = false;
+            d.countsAsClick = false;
             d.pressed = nullptr;
         }
         dragged = d.dragged.Get();
@@ -482,7 +481,7 @@ void EventSystem::ProcessNavigation() {
 
 void EventSystem::SelectFirst() {
     if (SceneObject* first = firstSelected.Get())
-        if (auto* s = first->GetComponent<Selectable>(); s && s->IsInteractable()) {
+        if (auto* s = first->FindComponent<Selectable>(); s && s->IsInteractable()) {
             SetSelected(first);
             return;
         }

@@ -77,7 +77,7 @@ public:
     /// Whether a pointer (Input::kMouseTouchId, or a touch id) is over the interface.
     bool IsPointerOverInterface(std::int32_t pointerId) const;
     /// The state of a pointer seen this frame, or null.
-    const PointerEventData* Pointer(std::int32_t pointerId) const;
+    const PointerInfo* Pointer(std::int32_t pointerId) const;
 
     /// Handles the frame's input (the engine calls it after Input::BeginFrame).
     void BeginFrame() override;
@@ -87,10 +87,9 @@ public:
     /// `bit` (a PointerEventBit), or null.
     static SceneObject* FindPointerHandler(SceneObject* object, std::uint32_t bit);
     /// Sends a pointer event to the handlers on `object` itself; false when none took it.
-    static bool SendPointer(SceneObject& object, std::uint32_t bit, PointerEventData& data);
+    static bool SendPointer(SceneObject& object, std::uint32_t bit, PointerInfo& data);
     /// Sends it to the nearest handling object at or above `object`, returned (or null).
-    static SceneObject* SendPointerUp(SceneObject* object, std::uint32_t bit,
-                                      PointerEventData& data);
+    static SceneObject* SendPointerUp(SceneObject* object, std::uint32_t bit, PointerInfo& data);
     /// Sends a selection event (a SelectEventBit) to the nearest handling object at or
     /// above `object`; returns it, or null.
     static SceneObject* SendSelect(SceneObject* object, std::uint32_t bit,
@@ -98,7 +97,7 @@ public:
 
 private:
     struct PointerState {
-        PointerEventData data;
+        PointerInfo data;
         bool inUse = false;
         bool seen = false;
         Ref<SceneObject> lastPressed; // for counting double clicks

@@ -13,7 +13,7 @@ void Graphic::Describe(TypeBuilder& b) {
 
 void Graphic::OnCreate() {
     // A graphic is laid out by its rectangle; a scene that forgot one gets the default.
-    RectTransform* rt = Object().GetComponent<RectTransform>();
+    RectTransform* rt = Object().FindComponent<RectTransform>();
     if (!rt)
         rt = &Object().AddComponent<RectTransform>();
     if (!rt->graphic_.Get())
@@ -21,7 +21,7 @@ void Graphic::OnCreate() {
 }
 
 void Graphic::OnDestroy() {
-    if (RectTransform* rt = Object().GetComponent<RectTransform>();
+    if (RectTransform* rt = Object().FindComponent<RectTransform>();
         rt && rt->graphic_.Get() == this)
         rt->graphic_.Set(nullptr);
 }
@@ -56,27 +56,27 @@ void Graphic::SetColor(Color value) {
     dirty_ = true;
 }
 
-void Graphic::CrossFadeColor(Color target, float duration, bool ignoreTimeScale) {
+void Graphic::FadeColorTo(Color target, float duration, bool realTime) {
     fadeFrom_ = fadeColor_;
     fadeTo_ = target;
     fadeAlphaOnly_ = false;
-    fadeRealTime_ = ignoreTimeScale;
+    fadeRealTime_ = realTime;
     fadeElapsed_ = 0.0f;
     fadeDuration_ = duration;
     fading_ = true;
     StepFade(0.0f, 0.0f);
 }
 
-void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) {
+void Graphic::FadeAlphaTo(float alpha, float duration, bool realTime) {
     Color target = fadeColor_;
     target.a = alpha;
-    CrossFadeColor(target, duration, ignoreTimeScale);
+    FadeColorTo(target, duration, realTime);
     fadeAlphaOnly_ = true;
 }
 
 void Graphic::SetRenderAlpha(float alpha) {
     fading_ = false;
-    fadeColor_.a = mathf::Clamp01(alpha);
+    fadeColor_.a = scalar::Clamp01(alpha);
     dirty_ = true;
 }
 
@@ -84,7 +84,7 @@ void Graphic::StepFade(float scaledSeconds, float realSeconds) {
     if (!fading_)
         return;
     fadeElapsed_ += fadeRealTime_ ? realSeconds : scaledSeconds;
-    const float t = fadeDuration_ > 0.0f ? mathf::Clamp01(fadeElapsed_ / fadeDuration_) : 1.0f;
+    const float t = fadeDuration_ > 0.0f ? scalar::Clamp01(fadeElapsed_ / fadeDuration_) : 1.0f;
     const Color next = Color::Lerp(fadeFrom_, fadeTo_, t);
     if (fadeAlphaOnly_)
         fadeColor_.a = next.a;
@@ -96,11 +96,11 @@ void Graphic::StepFade(float scaledSeconds, float realSeconds) {
 }
 
 RectTransform* Graphic::GetRectTransform() const {
-    return Object().GetComponent<RectTransform>();
+    return Object().FindComponent<RectTransform>();
 }
 
 Canvas* Graphic::GetCanvas() const {
-    return Object().GetComponentInParent<Canvas>(true);
+    return Object().FindComponentAbove<Canvas>(true);
 }
 
 } // namespace engine

@@ -87,11 +87,11 @@ public:
     bool IsDirty() const { return dirty_; }
 
     /// Blends the cross-fade colour (which multiplies `color`) to `target` over `duration`
-    /// seconds, scaled time unless `ignoreTimeScale`; 0 or less sets it at once. A new fade
+    /// seconds, scaled time unless `realTime`; 0 or less sets it at once. A new fade
     /// starts from wherever the last one stands.
-    void CrossFadeColor(Color target, float duration, bool ignoreTimeScale);
-    /// As CrossFadeColor, for the alpha of the cross-fade colour only.
-    void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
+    void FadeColorTo(Color target, float duration, bool realTime);
+    /// As FadeColorTo, for the alpha of the cross-fade colour only.
+    void FadeAlphaTo(float alpha, float duration, bool realTime);
     /// Sets the alpha of the cross-fade colour at once, ending any fade: the render
     /// opacity, apart from the colour and the groups.
     void SetRenderAlpha(float alpha);

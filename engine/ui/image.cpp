@@ -61,7 +61,7 @@ float Wrap360(float degrees) {
 }
 
 Vector2 Direction(float degrees) {
-    const float a = degrees * mathf::kDeg2Rad;
+    const float a = degrees * scalar::kDeg2Rad;
     return {std::cos(a), std::sin(a)};
 }
 
@@ -96,7 +96,7 @@ void AddSector(UiGeometry& out, const Rect& r, const UvBox& uv, Vector2 centre, 
         const Vector2 d = corner - centre;
         if (d.SqrMagnitude() < 1e-10f)
             continue; // the fan's own centre
-        const float angle = std::atan2(d.y, d.x) * mathf::kRad2Deg;
+        const float angle = std::atan2(d.y, d.x) * scalar::kRad2Deg;
         const float progress = Wrap360((angle - start) * sign);
         if (progress > 1e-3f && progress < sweep - 1e-3f)
             inside[insideCount++] = {progress, corner};
@@ -118,7 +118,7 @@ void AddSector(UiGeometry& out, const Rect& r, const UvBox& uv, Vector2 centre, 
 }
 
 void AddFilled(UiGeometry& out, const Rect& r, const UvBox& uv, const Image& image, Rgba8 color) {
-    const float amount = mathf::Clamp01(std::isfinite(image.fillAmount) ? image.fillAmount : 0.0f);
+    const float amount = scalar::Clamp01(std::isfinite(image.fillAmount) ? image.fillAmount : 0.0f);
     if (amount <= 0.0f || r.width <= 0.0f || r.height <= 0.0f)
         return;
     const int origin = image.fillOrigin;
@@ -238,7 +238,7 @@ void Image::SetSprite(AssetRef<Sprite> value) {
 }
 
 void Image::SetFillAmount(float value) {
-    fillAmount = mathf::Clamp01(value);
+    fillAmount = scalar::Clamp01(value);
     SetDirty();
 }
 

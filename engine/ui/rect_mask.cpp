@@ -8,12 +8,12 @@ namespace engine {
 void RectMask::Describe(TypeBuilder&) {}
 
 void RectMask::OnCreate() {
-    if (RectTransform* rt = Object().GetComponent<RectTransform>(); rt && !rt->mask_.Get())
+    if (RectTransform* rt = Object().FindComponent<RectTransform>(); rt && !rt->mask_.Get())
         rt->mask_.Set(this);
 }
 
 void RectMask::OnDestroy() {
-    if (RectTransform* rt = Object().GetComponent<RectTransform>(); rt && rt->mask_.Get() == this)
+    if (RectTransform* rt = Object().FindComponent<RectTransform>(); rt && rt->mask_.Get() == this)
         rt->mask_.Set(nullptr);
 }
 

@@ -14,7 +14,7 @@ namespace engine {
 
 bool RectTransform::RayToLocal(const Vector3& origin, const Vector3& direction, const Matrix4x4& m,
                                bool forwardOnly, Vector2& local) {
-    const Vector3 p0 = m.MultiplyPoint3x4({0.0f, 0.0f, 0.0f});
+    const Vector3 p0 = m.MultiplyPointAffine({0.0f, 0.0f, 0.0f});
     const Vector3 ex = m.MultiplyVector({1.0f, 0.0f, 0.0f});
     const Vector3 ey = m.MultiplyVector({0.0f, 1.0f, 0.0f});
     const Vector3 n = Vector3::Cross(ex, ey);
@@ -71,7 +71,7 @@ void RectTransform::PlaceIn(const Rect& parentRect, Rect& rect, Matrix4x4& toPar
     const Vector2 size = (aMax - aMin) + sizeDelta;
     const Vector2 reference = aMin + Vector2::Scale(aMax - aMin, pivot);
     const Vector2 at = reference + anchoredPosition;
-    const Vector2 w{mathf::Max(size.x, 0.0f), mathf::Max(size.y, 0.0f)};
+    const Vector2 w{scalar::Max(size.x, 0.0f), scalar::Max(size.y, 0.0f)};
     rect = {-pivot.x * w.x, -pivot.y * w.y, w.x, w.y};
     const Transform& t = Object().GetTransform();
     toParent = Matrix4x4::TRS({at.x, at.y, 0.0f}, t.LocalRotation(), t.LocalScale());
@@ -79,7 +79,7 @@ void RectTransform::PlaceIn(const Rect& parentRect, Rect& rect, Matrix4x4& toPar
 
 void RectTransform::PlaceAsRoot(const Canvas& canvas, Rect& rect, Matrix4x4& toRoot) const {
     if (canvas.renderMode == CanvasRenderMode::WorldSpace) {
-        const Vector2 w{mathf::Max(sizeDelta.x, 0.0f), mathf::Max(sizeDelta.y, 0.0f)};
+        const Vector2 w{scalar::Max(sizeDelta.x, 0.0f), scalar::Max(sizeDelta.y, 0.0f)};
         rect = {-pivot.x * w.x, -pivot.y * w.y, w.x, w.y};
         toRoot = Object().GetTransform().LocalToWorld();
         return;
@@ -93,12 +93,12 @@ void RectTransform::PlaceAsRoot(const Canvas& canvas, Rect& rect, Matrix4x4& toR
 }
 
 void RectTransform::Compute(Rect& rect, Matrix4x4& toRoot) const {
-    if (const Canvas* canvas = Object().GetComponent<Canvas>(); canvas && canvas->IsRootCanvas()) {
+    if (const Canvas* canvas = Object().FindComponent<Canvas>(); canvas && canvas->IsRootCanvas()) {
         PlaceAsRoot(*canvas, rect, toRoot);
         return;
     }
     const SceneObject* parent = Object().GetTransform().Parent();
-    const RectTransform* parentRect = parent ? parent->GetComponent<RectTransform>() : nullptr;
+    const RectTransform* parentRect = parent ? parent->FindComponent<RectTransform>() : nullptr;
     if (!parentRect) {
         PlaceIn(Rect{}, rect, toRoot);
         return;
@@ -158,14 +158,14 @@ Matrix4x4 RectTransform::LocalToRoot() const {
 }
 
 Vector3 RectTransform::RootPosition() const {
-    return LocalToRoot().MultiplyPoint3x4({0.0f, 0.0f, 0.0f});
+    return LocalToRoot().MultiplyPointAffine({0.0f, 0.0f, 0.0f});
 }
 
 void RectTransform::SetRootPosition(const Vector3& position) {
-    if (const Canvas* canvas = Object().GetComponent<Canvas>(); canvas && canvas->IsRootCanvas())
+    if (const Canvas* canvas = Object().FindComponent<Canvas>(); canvas && canvas->IsRootCanvas())
         return;
     const SceneObject* parent = Object().GetTransform().Parent();
-    const RectTransform* parentRect = parent ? parent->GetComponent<RectTransform>() : nullptr;
+    const RectTransform* parentRect = parent ? parent->FindComponent<RectTransform>() : nullptr;
     Rect pr;
     Matrix4x4 pm;
     if (parentRect)
@@ -180,7 +180,7 @@ void RectTransform::SetRootPosition(const Vector3& position) {
 }
 
 Canvas* RectTransform::GetCanvas() const {
-    return Object().GetComponentInParent<Canvas>(true);
+    return Object().FindComponentAbove<Canvas>(true);
 }
 
 bool RectTransform::ScreenPointToLocal(Vector2 screen, Vector2& local) const {
@@ -205,7 +205,7 @@ bool RectTransform::ContainsScreenPoint(Vector2 screen) const {
 }
 
 Vector2 RectTransform::LocalToScreen(Vector2 local) const {
-    const Vector3 p = LocalToRoot().MultiplyPoint3x4({local.x, local.y, 0.0f});
+    const Vector3 p = LocalToRoot().MultiplyPointAffine({local.x, local.y, 0.0f});
     const Canvas* canvas = GetCanvas();
     const Canvas* root = canvas ? canvas->RootCanvas() : nullptr;
     if (root && root->renderMode == CanvasRenderMode::WorldSpace) {

@@ -1,7 +1,7 @@
 #include "engine/ui/scroll_rect.hpp"
 
 #include "engine/core/engine.hpp"
-#include "engine/math/mathf.hpp"
+#include "engine/math/scalar.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/scrollbar.hpp"
 
@@ -41,7 +41,7 @@ void ScrollRect::Describe(TypeBuilder& b) {
 RectTransform* ScrollRect::View() const {
     if (RectTransform* v = viewport.Get())
         return v;
-    return Object().GetComponent<RectTransform>();
+    return Object().FindComponent<RectTransform>();
 }
 
 Rect ScrollRect::ViewBounds() const {
@@ -60,8 +60,8 @@ Rect ScrollRect::ContentBounds() const {
     if (!view->ScreenPointToLocal(c->LocalToScreen(r.Min()), lo) ||
         !view->ScreenPointToLocal(c->LocalToScreen(r.Max()), hi))
         return {};
-    Rect bounds = Rect::MinMaxRect(mathf::Min(lo.x, hi.x), mathf::Min(lo.y, hi.y),
-                                   mathf::Max(lo.x, hi.x), mathf::Max(lo.y, hi.y));
+    Rect bounds = Rect::MinMaxRect(scalar::Min(lo.x, hi.x), scalar::Min(lo.y, hi.y),
+                                   scalar::Max(lo.x, hi.x), scalar::Max(lo.y, hi.y));
     // Content smaller than the view acts as if it filled the view, grown about its pivot,
     // so it rests where its pivot puts it instead of at either end.
     const Rect v = ViewBounds();
@@ -120,7 +120,7 @@ void ScrollRect::SetNormalized(int axis, float value) {
     const Rect cb = ContentBounds();
     const Rect vb = ViewBounds();
     const float hidden = cb.Size()[axis] - vb.Size()[axis];
-    const float wantedMin = vb.Min()[axis] - value * mathf::Max(hidden, 0.0f);
+    const float wantedMin = vb.Min()[axis] - value * scalar::Max(hidden, 0.0f);
     Vector2 position = c->anchoredPosition;
     position[axis] += wantedMin - cb.Min()[axis];
     velocity_[axis] = 0.0f;
@@ -161,11 +161,11 @@ void ScrollRect::UpdateScrollbars() {
     const Rect vb = ViewBounds();
     const Vector2 n = NormalizedPosition();
     if (Scrollbar* h = horizontalScrollbar.Get()) {
-        h->SetSize(cb.width > 0.0f ? mathf::Clamp01(vb.width / cb.width) : 1.0f);
+        h->SetSize(cb.width > 0.0f ? scalar::Clamp01(vb.width / cb.width) : 1.0f);
         h->SetValueWithoutNotify(n.x);
     }
     if (Scrollbar* v = verticalScrollbar.Get()) {
-        v->SetSize(cb.height > 0.0f ? mathf::Clamp01(vb.height / cb.height) : 1.0f);
+        v->SetSize(cb.height > 0.0f ? scalar::Clamp01(vb.height / cb.height) : 1.0f);
         v->SetValueWithoutNotify(n.y);
     }
 }
@@ -211,16 +211,16 @@ void ScrollRect::Reveal(const RectTransform& target) {
 }
 
 std::uint32_t ScrollRect::HandledPointerEvents() const {
-    return kPointerPotentialDrag | kPointerBeginDrag | kPointerDrag | kPointerEndDrag |
+    return kPointerPrepareDrag | kPointerBeginDrag | kPointerDrag | kPointerEndDrag |
            kPointerScroll;
 }
 
-void ScrollRect::OnPotentialDrag(PointerEventData&) {
+void ScrollRect::OnPrepareDrag(PointerInfo&) {
     // A finger on a moving list stops it.
     velocity_ = {};
 }
 
-void ScrollRect::OnBeginDrag(PointerEventData& data) {
+void ScrollRect::OnBeginDrag(PointerInfo& data) {
     const RectTransform* view = View();
     const RectTransform* c = content.Get();
     // From where the press began: past the threshold the content catches up with the
@@ -231,7 +231,7 @@ void ScrollRect::OnBeginDrag(PointerEventData& data) {
     dragging_ = true;
 }
 
-void ScrollRect::OnDrag(PointerEventData& data) {
+void ScrollRect::OnDrag(PointerInfo& data) {
     const RectTransform* view = View();
     const RectTransform* c = content.Get();
     Vector2 local;
@@ -250,11 +250,11 @@ void ScrollRect::OnDrag(PointerEventData& data) {
     SetContentPosition(position);
 }
 
-void ScrollRect::OnEndDrag(PointerEventData&) {
+void ScrollRect::OnEndDrag(PointerInfo&) {
     dragging_ = false;
 }
 
-void ScrollRect::OnScroll(PointerEventData& data) {
+void ScrollRect::OnScroll(PointerInfo& data) {
     const RectTransform* c = content.Get();
     if (!c)
         return;
@@ -307,8 +307,8 @@ void ScrollRect::OnAfterFrame() {
         for (int axis = 0; axis < 2; ++axis) {
             if (movementType == ScrollMovement::Elastic && offset[axis] != 0.0f) {
                 float speed = velocity_[axis];
-                position[axis] = mathf::SmoothDamp(position[axis], position[axis] + offset[axis],
-                                                   speed, elasticity, mathf::kInfinity, dt);
+                position[axis] = scalar::SmoothDamp(position[axis], position[axis] + offset[axis],
+                                                    speed, elasticity, scalar::kInfinity, dt);
                 velocity_[axis] = std::fabs(speed) < 1.0f ? 0.0f : speed;
             } else if (inertia) {
                 velocity_[axis] *= std::pow(decelerationRate, dt);

@@ -79,11 +79,11 @@ public:
     Rect ViewBounds() const;
 
     std::uint32_t HandledPointerEvents() const override;
-    void OnPotentialDrag(PointerEventData& data) override;
-    void OnBeginDrag(PointerEventData& data) override;
-    void OnDrag(PointerEventData& data) override;
-    void OnEndDrag(PointerEventData& data) override;
-    void OnScroll(PointerEventData& data) override;
+    void OnPrepareDrag(PointerInfo& data) override;
+    void OnBeginDrag(PointerInfo& data) override;
+    void OnDrag(PointerInfo& data) override;
+    void OnEndDrag(PointerInfo& data) override;
+    void OnScroll(PointerInfo& data) override;
 
 protected:
     void OnEnable() override;

@@ -1,7 +1,7 @@
 #include "engine/ui/scrollbar.hpp"
 
 #include "engine/core/scene_object.hpp"
-#include "engine/math/mathf.hpp"
+#include "engine/math/scalar.hpp"
 #include "engine/ui/rect_transform.hpp"
 
 #include <cmath>
@@ -19,7 +19,7 @@ void Scrollbar::Describe(TypeBuilder& b) {
 }
 
 float Scrollbar::Snap(float v) const {
-    v = mathf::Clamp01(v);
+    v = scalar::Clamp01(v);
     if (numberOfSteps > 1) {
         const float stops = static_cast<float>(numberOfSteps - 1);
         v = std::round(v * stops) / stops;
@@ -37,7 +37,7 @@ void Scrollbar::Set(float v, bool notify) {
 }
 
 void Scrollbar::SetSize(float s) {
-    size = mathf::Clamp01(s);
+    size = scalar::Clamp01(s);
     UpdateVisuals();
 }
 
@@ -61,12 +61,12 @@ void Scrollbar::UpdateVisuals() {
 RectTransform* Scrollbar::Track() const {
     if (const RectTransform* handle = handleRect.Get())
         if (SceneObject* parent = handle->Object().GetTransform().Parent())
-            if (auto* rt = parent->GetComponent<RectTransform>())
+            if (auto* rt = parent->FindComponent<RectTransform>())
                 return rt;
-    return Object().GetComponent<RectTransform>();
+    return Object().FindComponent<RectTransform>();
 }
 
-void Scrollbar::FollowPointer(const PointerEventData& data) {
+void Scrollbar::FollowPointer(const PointerInfo& data) {
     RectTransform* track = Track();
     Vector2 local;
     if (!track || !track->ScreenPointToLocal(data.position, local))
@@ -87,10 +87,10 @@ void Scrollbar::FollowPointer(const PointerEventData& data) {
 }
 
 std::uint32_t Scrollbar::HandledPointerEvents() const {
-    return Selectable::HandledPointerEvents() | kPointerPotentialDrag | kPointerDrag;
+    return Selectable::HandledPointerEvents() | kPointerPrepareDrag | kPointerDrag;
 }
 
-void Scrollbar::OnPointerDown(PointerEventData& data) {
+void Scrollbar::OnPointerDown(PointerInfo& data) {
     Selectable::OnPointerDown(data);
     if (!IsInteractable())
         return;
@@ -108,11 +108,11 @@ void Scrollbar::OnPointerDown(PointerEventData& data) {
     FollowPointer(data);
 }
 
-void Scrollbar::OnPotentialDrag(PointerEventData& data) {
-    data.useDragThreshold = false;
+void Scrollbar::OnPrepareDrag(PointerInfo& data) {
+    data.dragAfterThreshold = false;
 }
 
-void Scrollbar::OnDrag(PointerEventData& data) {
+void Scrollbar::OnDrag(PointerInfo& data) {
     if (IsInteractable())
         FollowPointer(data);
 }
@@ -137,7 +137,7 @@ void Scrollbar::OnMove(MoveDirection move) {
 void Scrollbar::OnEnable() {
     Selectable::OnEnable();
     value = Snap(value);
-    size = mathf::Clamp01(size);
+    size = scalar::Clamp01(size);
     UpdateVisuals();
 }
 

@@ -26,9 +26,9 @@ public:
     void SetSize(float s);
 
     std::uint32_t HandledPointerEvents() const override;
-    void OnPointerDown(PointerEventData& data) override;
-    void OnPotentialDrag(PointerEventData& data) override;
-    void OnDrag(PointerEventData& data) override;
+    void OnPointerDown(PointerInfo& data) override;
+    void OnPrepareDrag(PointerInfo& data) override;
+    void OnDrag(PointerInfo& data) override;
     void OnMove(MoveDirection direction) override;
 
 protected:
@@ -39,7 +39,7 @@ private:
     void Set(float v, bool notify);
     float Snap(float v) const;
     void UpdateVisuals();
-    void FollowPointer(const PointerEventData& data);
+    void FollowPointer(const PointerInfo& data);
     RectTransform* Track() const;
     Vector2 grabOffset_;
     float shownValue_ = -1.0f;

@@ -34,7 +34,7 @@ void Selectable::Describe(TypeBuilder& b) {
 }
 
 bool Selectable::IsInteractable() const {
-    return interactable && IsActiveAndEnabled() && GroupsInteractable(Object());
+    return interactable && IsLive() && GroupsInteractable(Object());
 }
 
 void Selectable::SetInteractable(bool value) {
@@ -68,11 +68,11 @@ void Selectable::Select() {
 Graphic* Selectable::TargetGraphic() const {
     if (Graphic* g = targetGraphic.Get())
         return g;
-    return Object().GetComponent<Graphic>();
+    return Object().FindComponent<Graphic>();
 }
 
 Rect Selectable::ScreenRect() const {
-    const auto* rt = Object().GetComponent<RectTransform>();
+    const auto* rt = Object().FindComponent<RectTransform>();
     if (!rt)
         return {};
     Vector2 corners[4];
@@ -182,17 +182,17 @@ std::uint32_t Selectable::HandledSelectEvents() const {
     return kSelect | kDeselect | kMove;
 }
 
-void Selectable::OnPointerEnter(PointerEventData&) {
+void Selectable::OnPointerEnter(PointerInfo&) {
     ++hovers_;
     RefreshState(false);
 }
 
-void Selectable::OnPointerExit(PointerEventData&) {
+void Selectable::OnPointerExit(PointerInfo&) {
     hovers_ = std::max(0, hovers_ - 1);
     RefreshState(false);
 }
 
-void Selectable::OnPointerDown(PointerEventData&) {
+void Selectable::OnPointerDown(PointerInfo&) {
     if (!IsInteractable())
         return;
     pointerDown_ = true;
@@ -200,7 +200,7 @@ void Selectable::OnPointerDown(PointerEventData&) {
     RefreshState(false);
 }
 
-void Selectable::OnPointerUp(PointerEventData&) {
+void Selectable::OnPointerUp(PointerInfo&) {
     pointerDown_ = false;
     RefreshState(false);
 }
@@ -209,9 +209,9 @@ void Selectable::OnSelect() {
     selected_ = true;
     RefreshState(false);
     // Selected by keys onto a row a scroll view hides: scroll it into view.
-    if (auto* rt = Object().GetComponent<RectTransform>())
+    if (auto* rt = Object().FindComponent<RectTransform>())
         if (SceneObject* parent = Object().GetTransform().Parent())
-            if (auto* scroll = parent->GetComponentInParent<ScrollRect>())
+            if (auto* scroll = parent->FindComponentAbove<ScrollRect>())
                 scroll->Reveal(*rt);
 }
 
@@ -287,7 +287,7 @@ void Selectable::ApplyState(SelectionState state, bool instant) {
         break;
     }
     tint = tint * colors.colorMultiplier;
-    g->CrossFadeColor(tint, instant ? 0.0f : colors.fadeDuration, true);
+    g->FadeColorTo(tint, instant ? 0.0f : colors.fadeDuration, true);
 }
 
 } // namespace engine

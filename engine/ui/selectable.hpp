@@ -102,10 +102,10 @@ public:
 
     std::uint32_t HandledPointerEvents() const override;
     std::uint32_t HandledSelectEvents() const override;
-    void OnPointerEnter(PointerEventData&) override;
-    void OnPointerExit(PointerEventData&) override;
-    void OnPointerDown(PointerEventData&) override;
-    void OnPointerUp(PointerEventData&) override;
+    void OnPointerEnter(PointerInfo&) override;
+    void OnPointerExit(PointerInfo&) override;
+    void OnPointerDown(PointerInfo&) override;
+    void OnPointerUp(PointerInfo&) override;
     void OnSelect() override;
     void OnDeselect() override;
     void OnMove(MoveDirection direction) override;

@@ -1,7 +1,7 @@
 #include "engine/ui/slider.hpp"
 
 #include "engine/core/scene_object.hpp"
-#include "engine/math/mathf.hpp"
+#include "engine/math/scalar.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 
@@ -22,9 +22,9 @@ void Slider::Describe(TypeBuilder& b) {
 }
 
 float Slider::Clamp(float v) const {
-    const float lo = mathf::Min(minValue, maxValue);
-    const float hi = mathf::Max(minValue, maxValue);
-    v = mathf::Clamp(v, lo, hi);
+    const float lo = scalar::Min(minValue, maxValue);
+    const float hi = scalar::Max(minValue, maxValue);
+    v = scalar::Clamp(v, lo, hi);
     if (wholeNumbers)
         v = std::round(v);
     return v;
@@ -33,11 +33,11 @@ float Slider::Clamp(float v) const {
 float Slider::NormalizedValue() const {
     if (maxValue == minValue)
         return 0.0f;
-    return mathf::Clamp01((value - minValue) / (maxValue - minValue));
+    return scalar::Clamp01((value - minValue) / (maxValue - minValue));
 }
 
 void Slider::SetNormalizedValue(float n) {
-    SetValue(mathf::Lerp(minValue, maxValue, mathf::Clamp01(n)));
+    SetValue(scalar::Lerp(minValue, maxValue, scalar::Clamp01(n)));
 }
 
 void Slider::Set(float v, bool notify) {
@@ -57,7 +57,7 @@ void Slider::UpdateVisuals() {
     if (RectTransform* fill = fillRect.Get()) {
         Vector2 lo{0.0f, 0.0f};
         Vector2 hi{1.0f, 1.0f};
-        auto* image = fill->Object().GetComponent<Image>();
+        auto* image = fill->Object().FindComponent<Image>();
         if (image && image->type == ImageType::Filled) {
             image->SetFillAmount(n);
         } else if (reversed) {
@@ -79,13 +79,13 @@ RectTransform* Slider::Container() const {
     // The handle moves inside its parent (the slide area), the fill inside its own.
     const RectTransform* inner = handleRect.Get() ? handleRect.Get() : fillRect.Get();
     if (!inner)
-        return Object().GetComponent<RectTransform>();
+        return Object().FindComponent<RectTransform>();
     SceneObject* parent = inner->Object().GetTransform().Parent();
-    auto* rt = parent ? parent->GetComponent<RectTransform>() : nullptr;
-    return rt ? rt : Object().GetComponent<RectTransform>();
+    auto* rt = parent ? parent->FindComponent<RectTransform>() : nullptr;
+    return rt ? rt : Object().FindComponent<RectTransform>();
 }
 
-void Slider::FollowPointer(const PointerEventData& data) {
+void Slider::FollowPointer(const PointerInfo& data) {
     RectTransform* area = Container();
     Vector2 local;
     if (!area || !area->ScreenPointToLocal(data.position, local))
@@ -102,10 +102,10 @@ void Slider::FollowPointer(const PointerEventData& data) {
 }
 
 std::uint32_t Slider::HandledPointerEvents() const {
-    return Selectable::HandledPointerEvents() | kPointerPotentialDrag | kPointerDrag;
+    return Selectable::HandledPointerEvents() | kPointerPrepareDrag | kPointerDrag;
 }
 
-void Slider::OnPointerDown(PointerEventData& data) {
+void Slider::OnPointerDown(PointerInfo& data) {
     Selectable::OnPointerDown(data);
     if (!IsInteractable())
         return;
@@ -127,11 +127,11 @@ void Slider::OnPointerDown(PointerEventData& data) {
     FollowPointer(data);
 }
 
-void Slider::OnPotentialDrag(PointerEventData& data) {
-    data.useDragThreshold = false;
+void Slider::OnPrepareDrag(PointerInfo& data) {
+    data.dragAfterThreshold = false;
 }
 
-void Slider::OnDrag(PointerEventData& data) {
+void Slider::OnDrag(PointerInfo& data) {
     if (IsInteractable())
         FollowPointer(data);
 }

@@ -58,9 +58,9 @@ public:
     void SetNormalizedValue(float n);
 
     std::uint32_t HandledPointerEvents() const override;
-    void OnPointerDown(PointerEventData& data) override;
-    void OnPotentialDrag(PointerEventData& data) override;
-    void OnDrag(PointerEventData& data) override;
+    void OnPointerDown(PointerInfo& data) override;
+    void OnPrepareDrag(PointerInfo& data) override;
+    void OnDrag(PointerInfo& data) override;
     void OnMove(MoveDirection direction) override;
 
 protected:
@@ -71,7 +71,7 @@ private:
     void Set(float v, bool notify);
     float Clamp(float v) const;
     void UpdateVisuals();
-    void FollowPointer(const PointerEventData& data);
+    void FollowPointer(const PointerInfo& data);
     RectTransform* Container() const;
     Vector2 grabOffset_;
     float shownValue_ = -1.0f;

@@ -20,7 +20,7 @@ void Toggle::SetGroup(ToggleGroup* value) {
         registered_ = nullptr;
     }
     group = Ref<ToggleGroup>(value);
-    if (value && IsActiveAndEnabled()) {
+    if (value && IsLive()) {
         registered_ = value;
         value->toggles_.push_back(this);
         if (isOn)
@@ -55,7 +55,7 @@ void Toggle::Flip() {
 
 void Toggle::ShowGraphic() {
     if (Graphic* g = graphic.Get())
-        g->CrossFadeAlpha(isOn ? 1.0f : 0.0f, 0.0f, true);
+        g->FadeAlphaTo(isOn ? 1.0f : 0.0f, 0.0f, true);
 }
 
 std::uint32_t Toggle::HandledPointerEvents() const {
@@ -66,7 +66,7 @@ std::uint32_t Toggle::HandledSelectEvents() const {
     return Selectable::HandledSelectEvents() | kSubmit;
 }
 
-void Toggle::OnPointerClick(PointerEventData&) {
+void Toggle::OnPointerClick(PointerInfo&) {
     Flip();
 }
 

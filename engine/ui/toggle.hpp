@@ -34,7 +34,7 @@ public:
 
     std::uint32_t HandledPointerEvents() const override;
     std::uint32_t HandledSelectEvents() const override;
-    void OnPointerClick(PointerEventData& data) override;
+    void OnPointerClick(PointerInfo& data) override;
     void OnSubmit() override;
 
 protected:

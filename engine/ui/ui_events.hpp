@@ -29,7 +29,7 @@ enum PointerEventBit : std::uint32_t {
     kPointerUp = 1u << 3,
     kPointerClick = 1u << 4,
     /// Sent on press to the object that will get the drag, before any movement.
-    kPointerPotentialDrag = 1u << 5,
+    kPointerPrepareDrag = 1u << 5,
     kPointerBeginDrag = 1u << 6,
     kPointerDrag = 1u << 7,
     kPointerEndDrag = 1u << 8,
@@ -47,7 +47,7 @@ enum SelectEventBit : std::uint32_t {
 
 /// One pointer (the mouse, or one finger) as the event system tracks it from press to
 /// release. Positions are screen pixels from the bottom-left corner, y up.
-struct PointerEventData {
+struct PointerInfo {
     /// Input::kMouseTouchId for the mouse, else the touch id.
     std::int32_t pointerId = 0;
     Vector2 position;
@@ -66,11 +66,11 @@ struct PointerEventData {
     Ref<SceneObject> rawPressed;
     /// The object that gets this press's drag events, if any.
     Ref<SceneObject> dragged;
-    /// Handlers that get kPointerPotentialDrag may clear it to start the drag at once.
-    bool useDragThreshold = true;
+    /// Handlers that get kPointerPrepareDrag may clear it to start the drag at once.
+    bool dragAfterThreshold = true;
     bool dragging = false;
     /// Still a click when released over the pressed object (a drag ends that).
-    bool eligibleForClick = false;
+    bool countsAsClick = false;
     bool pressing = false;
     /// Consecutive clicks close in time (2 for a double click).
     int clickCount = 0;
@@ -85,16 +85,16 @@ public:
     /// A mask of PointerEventBit.
     virtual std::uint32_t HandledPointerEvents() const = 0;
 
-    virtual void OnPointerEnter(PointerEventData&) {}
-    virtual void OnPointerExit(PointerEventData&) {}
-    virtual void OnPointerDown(PointerEventData&) {}
-    virtual void OnPointerUp(PointerEventData&) {}
-    virtual void OnPointerClick(PointerEventData&) {}
-    virtual void OnPotentialDrag(PointerEventData&) {}
-    virtual void OnBeginDrag(PointerEventData&) {}
-    virtual void OnDrag(PointerEventData&) {}
-    virtual void OnEndDrag(PointerEventData&) {}
-    virtual void OnScroll(PointerEventData&) {}
+    virtual void OnPointerEnter(PointerInfo&) {}
+    virtual void OnPointerExit(PointerInfo&) {}
+    virtual void OnPointerDown(PointerInfo&) {}
+    virtual void OnPointerUp(PointerInfo&) {}
+    virtual void OnPointerClick(PointerInfo&) {}
+    virtual void OnPrepareDrag(PointerInfo&) {}
+    virtual void OnBeginDrag(PointerInfo&) {}
+    virtual void OnDrag(PointerInfo&) {}
+    virtual void OnEndDrag(PointerInfo&) {}
+    virtual void OnScroll(PointerInfo&) {}
 };
 
 /// Mixed into a component that answers selection and navigation (keyboard, controller).

@@ -79,7 +79,7 @@ Rect ScreenBox(const Rect& r, const Matrix4x4& m) {
     const Vector2 corners[4] = {r.Min(), {r.x, r.y + r.height}, r.Max(), {r.x + r.width, r.y}};
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (const Vector2& c : corners) {
-        const Vector3 p = m.MultiplyPoint3x4({c.x, c.y, 0.0f});
+        const Vector3 p = m.MultiplyPointAffine({c.x, c.y, 0.0f});
         x0 = std::min(x0, p.x);
         y0 = std::min(y0, p.y);
         x1 = std::max(x1, p.x);
@@ -97,7 +97,7 @@ Rect Intersect(const Rect& a, const Rect& b) {
 }
 
 std::uint8_t Tint(std::uint8_t value, float factor) {
-    const float v = static_cast<float>(value) * mathf::Clamp01(factor) + 0.5f;
+    const float v = static_cast<float>(value) * scalar::Clamp01(factor) + 0.5f;
     return static_cast<std::uint8_t>(v);
 }
 
@@ -124,7 +124,7 @@ UiSystem::UiSystem(Engine& engine)
     std::vector<Canvas*> existing;
     engine.FindComponents<Canvas>(existing);
     for (Canvas* c : existing)
-        if (c->IsActiveAndEnabled())
+        if (c->IsLive())
             Track(*c);
 }
 
@@ -199,7 +199,7 @@ void UiSystem::Update(int width, int height) {
     graphicsDrawn_ = 0;
     SortCanvases(sorted_);
     for (Canvas* canvas : sorted_) {
-        const RectTransform* rt = canvas->Object().GetComponent<RectTransform>();
+        const RectTransform* rt = canvas->Object().FindComponent<RectTransform>();
         if (!rt || !canvas->Object().ActiveInHierarchy())
             continue;
         const bool world = IsWorld(*canvas);
@@ -218,7 +218,7 @@ void UiSystem::Update(int width, int height) {
 }
 
 bool UiSystem::NodeOf(const SceneObject& object, Node& node) const {
-    const RectTransform* rt = object.GetComponent<RectTransform>();
+    const RectTransform* rt = object.FindComponent<RectTransform>();
     if (!rt)
         return false;
     const Canvas* canvas = rt->canvas_.Get();
@@ -249,13 +249,13 @@ void UiSystem::ApplyMask(const RectTransform& rt, Node& node) const {
 bool UiSystem::DrawnElsewhere(const RectTransform& rt, bool layerStart) {
     // A nested canvas that sorts on its own is drawn in its own layer.
     const Canvas* canvas = rt.canvas_.Get();
-    return !layerStart && canvas && canvas->overrideSorting && canvas->IsActiveAndEnabled() &&
+    return !layerStart && canvas && canvas->overrideSorting && canvas->IsLive() &&
            !canvas->IsRootCanvas();
 }
 
 bool UiSystem::Enter(const SceneObject& object, const Node& parent, bool isRoot, Node& node,
                      const RectTransform*& rtOut) const {
-    const RectTransform* rt = object.GetComponent<RectTransform>();
+    const RectTransform* rt = object.FindComponent<RectTransform>();
     rtOut = rt;
     if (!rt)
         return false; // objects without a rectangle take no part in the interface
@@ -271,7 +271,7 @@ bool UiSystem::Enter(const SceneObject& object, const Node& parent, bool isRoot,
         node.clip = parent.clip;
     }
     if (const CanvasGroup* g = rt->group_.Get(); g && g->Enabled()) {
-        const float a = mathf::Clamp01(g->alpha);
+        const float a = scalar::Clamp01(g->alpha);
         node.alpha = g->ignoreParentGroups ? a : node.alpha * a;
         node.blocks = g->ignoreParentGroups ? g->blocksRaycasts : node.blocks && g->blocksRaycasts;
     }
@@ -289,7 +289,7 @@ void UiSystem::DrawTree(SceneObject& object, const Node& parent, bool isRoot, bo
     if (Graphic* g = rt->graphic_.Get()) {
         if (stepFades_)
             g->StepFade(scaledDelta_, realDelta_);
-        if (g->IsActiveAndEnabled() && node.alpha > 0.0f)
+        if (g->IsLive() && node.alpha > 0.0f)
             Emit(*g, node);
     }
     const Transform& t = object.GetTransform();
@@ -322,7 +322,7 @@ void UiSystem::Emit(Graphic& g, const Node& node) {
         InterfaceVertex out[4];
         for (int k = 0; k < 4; ++k) {
             const UiVertex& v = vertices[q + static_cast<std::size_t>(k)];
-            out[k].position = m.MultiplyPoint3x4({v.position.x, v.position.y, 0.0f});
+            out[k].position = m.MultiplyPointAffine({v.position.x, v.position.y, 0.0f});
             out[k].uv = v.uv;
             out[k].color = tinted ? Rgba8{Tint(v.color.r, tint.r), Tint(v.color.g, tint.g),
                                           Tint(v.color.b, tint.b), Tint(v.color.a, tint.a)}
@@ -345,7 +345,7 @@ void UiSystem::Raycast(Vector2 screen, std::vector<Graphic*>& hits) const {
     SortCanvases(sorted_);
     for (std::size_t i = sorted_.size(); i-- > 0;) {
         const Canvas& canvas = *sorted_[i];
-        const RectTransform* rt = canvas.Object().GetComponent<RectTransform>();
+        const RectTransform* rt = canvas.Object().FindComponent<RectTransform>();
         if (!rt || !canvas.Object().ActiveInHierarchy())
             continue;
         Ray ray{{screen.x, screen.y, -1.0f}, {0.0f, 0.0f, 1.0f}};
@@ -372,7 +372,7 @@ void UiSystem::Raycast(Vector2 screen, std::vector<Graphic*>& hits) const {
 
 bool UiSystem::InsideMasksAbove(const SceneObject& object, Vector2 screen) const {
     for (const SceneObject* o = &object; o; o = o->GetTransform().Parent()) {
-        const RectTransform* rt = o->GetComponent<RectTransform>();
+        const RectTransform* rt = o->FindComponent<RectTransform>();
         if (!rt)
             return true;
         if (const RectMask* mask = rt->mask_.Get(); mask && mask->Enabled())
@@ -405,7 +405,7 @@ void UiSystem::HitTree(const SceneObject& object, const Node& parent, bool isRoo
         HitTree(t.Child(i), node, false, false, ray, forwardOnly, hits);
     if (!inside || !node.blocks)
         return;
-    if (Graphic* g = rt->graphic_.Get(); g && g->IsActiveAndEnabled() && g->raycastTarget)
+    if (Graphic* g = rt->graphic_.Get(); g && g->IsLive() && g->raycastTarget)
         hits.push_back(g);
 }
 

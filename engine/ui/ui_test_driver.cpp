@@ -37,7 +37,7 @@ bool UiTestDriver::ScreenPoint(std::string_view path, Vector2& out) const {
         log::Error("UiTestDriver: no active object \"{}\"", path);
         return false;
     }
-    const auto* rect = object->GetComponent<RectTransform>();
+    const auto* rect = object->FindComponent<RectTransform>();
     if (!rect) {
         log::Error("UiTestDriver: \"{}\" has no RectTransform", path);
         return false;

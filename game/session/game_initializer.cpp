@@ -48,9 +48,9 @@ void GameInitializer::ActivatePlayer(engine::SceneObject* playerRef, bool activa
         return;
     playerRef->SetActive(activate);
     playerRef->SetTag(activate ? GameCore::PLAYER : "Untagged");
-    if (auto* box = playerRef->GetComponent<engine::BoxCollider>())
+    if (auto* box = playerRef->FindComponent<engine::BoxCollider>())
         box->SetEnabled(activate);
-    if (auto* follower = playerRef->GetComponent<EndlessPlayer>())
+    if (auto* follower = playerRef->FindComponent<EndlessPlayer>())
         follower->SetEnabled(activate);
     // The car's sounds and its shadow child ("veh_shadow") are switched here too once those
     // components exist.

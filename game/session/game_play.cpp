@@ -247,7 +247,7 @@ void GamePlay::LoadNewLevel(bool preload) {
         ObjectsPool::Instance()->DestroyPoolElements();
         const std::string& oldName = GameCore::Instance()->previousWorldName;
         if (engine::SceneObject* oldWorld = GetEngine().Find(oldName)) {
-            if (auto* track = oldWorld->GetComponentInChildren<EndlessTrack>())
+            if (auto* track = oldWorld->FindComponentBelow<EndlessTrack>())
                 track->DestroyAllFromScene();
         }
         GetEngine().Destroy(*world);
@@ -548,7 +548,7 @@ void GamePlay::ChangePlayerCar(engine::SceneObject& newCar,
     newCar.SetName(GameCore::PLAYER);
     newCar.SetActive(true);
 
-    PlayerMovement* movement = newCar.GetComponent<PlayerMovement>();
+    PlayerMovement* movement = newCar.FindComponent<PlayerMovement>();
     if (!movement)
         engine::log::Error("GamePlay: the new car \"{}\" has no PlayerMovement", newCar.Path());
     _player = movement;
@@ -579,10 +579,9 @@ void GamePlay::ChangePlayerCar(engine::SceneObject& newCar,
 
     GameCore* core = GameCore::Instance();
     engine::SceneObject* trackObject = GetEngine().Find(core->TrackObjectName());
-    EndlessTrack* track =
-        trackObject ? trackObject->GetComponentInChildren<EndlessTrack>() : nullptr;
+    EndlessTrack* track = trackObject ? trackObject->FindComponentBelow<EndlessTrack>() : nullptr;
     if (track) {
-        track->controller = newCar.GetComponentInChildren<EndlessPlayer>();
+        track->controller = newCar.FindComponentBelow<EndlessPlayer>();
         if (page)
             if (EndlessPlayer* follower = track->controller.Get())
                 follower->StartRunning(track->FirstBranch());

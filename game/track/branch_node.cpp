@@ -20,7 +20,7 @@ bool Links(const std::vector<engine::Ref<Mark>>& links, const Mark* target) {
 
 void BranchNode::OnCreate() {
     engine::SceneObject* parent = Object().GetTransform().Parent();
-    track = parent ? parent->GetComponent<Track>() : nullptr;
+    track = parent ? parent->FindComponent<Track>() : nullptr;
     branch_.Clear();
     branch_.startLength = 0.0f;
     branch_.mask = mask;

@@ -23,7 +23,7 @@ void Checkpoint::OnTriggerEnter(engine::Collider& other) {
     if (object.CompareTag("RivalCar") && !rivalEntered) {
         rivalEntered = true;
         // The rival's collider may sit on a child of the car.
-        if (RivalCar* rival = object.GetComponentInParent<RivalCar>(true))
+        if (RivalCar* rival = object.FindComponentAbove<RivalCar>(true))
             rival->reached = true;
     }
 }

@@ -296,7 +296,7 @@ void SetShown(engine::SceneObject& object, bool shown) {
 
 bool EndlessObject::VisibleForBlock() const {
     engine::SceneObject* parent = Object().GetTransform().Parent();
-    const EndlessBlock* block = parent ? parent->GetComponent<EndlessBlock>() : nullptr;
+    const EndlessBlock* block = parent ? parent->FindComponent<EndlessBlock>() : nullptr;
     if (!block || block->activeLayer < 0)
         return false;
     const unsigned bit = static_cast<unsigned>(block->activeLayer) % 32u;

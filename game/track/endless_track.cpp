@@ -80,17 +80,17 @@ void EndlessTrack::OnCreate() {
     relaxDeltaTimeMax = 105.0f;
     noRelaxAfterMeters = 0.0f;
 
-    if (!Object().GetComponent<TrackController>())
+    if (!Object().FindComponent<TrackController>())
         Object().AddComponent<TrackController>();
     if (engine::SceneObject* player = GetEngine().FindWithTag("Player"))
-        controller = player->GetComponentInChildren<EndlessPlayer>();
+        controller = player->FindComponentBelow<EndlessPlayer>();
 
     if (worldBlockList.empty())
         engine::log::Error("EndlessTrack: the world has no track sets; no road will be built");
 
     int next = 0;
     for (const TrackData& set : worldBlockList) {
-        const BlockData data{static_cast<int>(set.trackStartID), 0};
+        const BlockData data{static_cast<int>(set.trackStartID)};
         ambientsBlockListIndexes.push_back(MinMaxIndexes{});
         firstAmbientBlocksCache.emplace_back();
         lastAmbientBlocksCache.emplace_back();
@@ -142,7 +142,7 @@ int EndlessTrack::AmbientSetIndex(TrackID ambient) const {
 }
 
 void EndlessTrack::SetupAmbientIndex() {
-    const TrackController* ambience = Object().GetComponent<TrackController>();
+    const TrackController* ambience = Object().FindComponent<TrackController>();
     if (!ambience)
         return;
     const TrackID current = ambience->CurrentAmbient();

@@ -49,7 +49,6 @@ public:
     /// What the track keeps of a prototype: its set.
     struct BlockData {
         int ambient = 0;
-        int lightmapserializedObjectffset = 0;
     };
 
     /// The range of block ids that belong to one set.

@@ -240,7 +240,7 @@ EndlessBlock* EndlessRoad::FreeInstance(int id, bool announceNew) {
 
 EndlessBlock* EndlessRoad::CloneBlock(EndlessBlock& prototype) {
     engine::SceneObject& clone = GetEngine().Copy(prototype.Object(), &Object());
-    EndlessBlock* block = clone.GetComponent<EndlessBlock>();
+    EndlessBlock* block = clone.FindComponent<EndlessBlock>();
     if (block) {
         block->used = false;
         block->toDelete = false;
@@ -350,7 +350,7 @@ void EndlessRoad::FillNode(BlockNode& node, EndlessBlock& block) {
     node.objects.clear();
     engine::Transform& transform = block.Object().GetTransform();
     for (std::size_t i = 0; i < transform.ChildCount(); ++i)
-        if (EndlessObject* object = transform.Child(i).GetComponent<EndlessObject>())
+        if (EndlessObject* object = transform.Child(i).FindComponent<EndlessObject>())
             node.objects.push_back(object);
 }
 
@@ -454,12 +454,12 @@ const std::vector<TrackBranch*>& EndlessRoad::PlaceBlock(OpenBranch& openBranch,
                                                          engine::SceneObject& newBlock,
                                                          int nextLinkIndex) {
     (void)openBranch;
-    EndlessBlock* block = newBlock.GetComponent<EndlessBlock>();
+    EndlessBlock* block = newBlock.FindComponent<EndlessBlock>();
     if (!block) {
         ErrorLine("EndlessTrack: \"{}\" carries no block", newBlock.Name());
         return noBranches_;
     }
-    EndlessBlock* prev = prevBlock ? prevBlock->GetComponent<EndlessBlock>() : nullptr;
+    EndlessBlock* prev = prevBlock ? prevBlock->FindComponent<EndlessBlock>() : nullptr;
     const float start = prev ? prev->GetEndTrackPosition(nextLinkIndex) : 0.0f;
 
     // Blocks never turn: the road's heading lives in its segments.

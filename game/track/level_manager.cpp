@@ -51,7 +51,7 @@ void LevelManager::Initialize() {
     rootCell_ = BuildQuadTree(worldBounds_, kTreeDepth, true);
 
     std::vector<LevelObject*> objects;
-    Object().GetComponentsInChildren<LevelObject>(objects, true);
+    Object().FindComponentsBelow<LevelObject>(objects, true);
     for (LevelObject* obj : objects)
         obj->Initialize();
     for (LevelObject* obj : objects)

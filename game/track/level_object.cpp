@@ -15,7 +15,7 @@ const engine::MessageId kOnInit("OnInit");
 // The tree of the level the object stands in (the manager above it, inactive or not), else
 // that of the scene's level manager.
 LevelCell* FindRootCell(const engine::SceneObject& object) {
-    LevelManager* manager = object.GetComponentInParent<LevelManager>(true);
+    LevelManager* manager = object.FindComponentAbove<LevelManager>(true);
     if (!manager || !manager->RootCell())
         manager = LevelManager::FindInstance();
     return manager ? manager->RootCell() : nullptr;
@@ -62,9 +62,9 @@ void LevelObject::SetLayersMask(std::int32_t newMask) {
 }
 
 BoundsG LevelObject::ComputeWorldBounds(const Vector3G& fallback) const {
-    if (const auto* renderer = Object().GetComponent<engine::MeshRenderer>())
+    if (const auto* renderer = Object().FindComponent<engine::MeshRenderer>())
         return renderer->WorldBounds();
-    if (const auto* collider = Object().GetComponent<engine::Collider>())
+    if (const auto* collider = Object().FindComponent<engine::Collider>())
         return collider->WorldBounds();
     return BoundsG(fallback, Vector3G::zero);
 }

@@ -170,7 +170,7 @@ void Mark::OnCreate() {
 }
 
 void Mark::OnInit() {
-    if (LevelObject* levelObject = Object().GetComponent<LevelObject>())
+    if (LevelObject* levelObject = Object().FindComponent<LevelObject>())
         levelObject->SetBounds(ComputeBounds());
 }
 
@@ -228,7 +228,7 @@ void Mark::CreateBoxColliders(int numSegments, float trasversalOffset, float wal
     // Destroying takes a child off the list at once: walk backwards.
     for (std::size_t i = transform.ChildCount(); i-- > 0;) {
         engine::SceneObject& child = transform.Child(i);
-        if (child.GetComponent<engine::BoxCollider>())
+        if (child.FindComponent<engine::BoxCollider>())
             eng.Destroy(child);
     }
 

@@ -26,7 +26,7 @@ Mark* MarkManager::FindFirstToken(const Vector3G& worldPos) {
     if (found_.empty())
         index->Query(index->RootCell()->Bounds(), "tokens", -1, found_);
     for (const LevelObject* object : found_)
-        if (Mark* mark = object->Object().GetComponent<Mark>())
+        if (Mark* mark = object->Object().FindComponent<Mark>())
             return mark;
     return nullptr;
 }

@@ -43,7 +43,7 @@ void Track::AddNode(BranchNode& node) {
 
 void Track::OnCreate() {
     std::vector<BranchNode*> nodes;
-    Object().GetComponentsInChildren<BranchNode>(nodes, true);
+    Object().FindComponentsBelow<BranchNode>(nodes, true);
     for (BranchNode* node : nodes)
         if (&node->Object() != &Object())
             AddNode(*node);

@@ -42,7 +42,7 @@ void TrackController::StageConfiguration::Describe(engine::TypeBuilder& b) {
 EndlessTrack* TrackController::Track() {
     if (EndlessTrack* track = _track.Get())
         return track;
-    _track = Object().GetComponent<EndlessTrack>();
+    _track = Object().FindComponent<EndlessTrack>();
     return _track.Get();
 }
 
@@ -65,7 +65,7 @@ void TrackController::FindPlayer() {
     engine::Engine& engine = GetEngine();
     engine::SceneObject* player =
         engine.Tags().Find("Player") ? engine.FindWithTag("Player") : nullptr;
-    playerKinematics = player ? player->GetComponent<PlayerMovement>() : nullptr;
+    playerKinematics = player ? player->FindComponent<PlayerMovement>() : nullptr;
 }
 
 void TrackController::OnCreate() {

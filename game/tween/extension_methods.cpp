@@ -84,7 +84,7 @@ void ForEach(std::vector<SceneObject*>& objs, F&& action) {
 }
 
 engine::CanvasGroup& GroupOf(SceneObject& obj) {
-    if (auto* group = obj.GetComponent<engine::CanvasGroup>())
+    if (auto* group = obj.FindComponent<engine::CanvasGroup>())
         return *group;
     return obj.AddComponent<engine::CanvasGroup>();
 }
@@ -371,7 +371,7 @@ void ExtensionMethods::HAdHideAndSetDefaultPos(Object& obj) {
 }
 
 void ExtensionMethods::HAdHideAndSetPos(Object& obj, const Vector3& pos) {
-    if (auto* rect = obj.GetComponent<engine::RectTransform>())
+    if (auto* rect = obj.FindComponent<engine::RectTransform>())
         rect->SetAnchoredPosition({pos.x, pos.y});
     obj.SetActive(false);
 }
@@ -401,7 +401,7 @@ void ExtensionMethods::VisibleObj(ObjectList& objs, bool mode) {
 }
 
 float ExtensionMethods::getAlpha(Object& obj) {
-    const auto* group = obj.GetComponent<engine::CanvasGroup>();
+    const auto* group = obj.FindComponent<engine::CanvasGroup>();
     return group ? group->alpha : 1.0f;
 }
 
@@ -412,7 +412,7 @@ float ExtensionMethods::getAlpha(ObjectList& objs) {
 }
 
 void ExtensionMethods::setAlpha(Object& obj, float alpha) {
-    if (auto* group = obj.GetComponent<engine::CanvasGroup>())
+    if (auto* group = obj.FindComponent<engine::CanvasGroup>())
         group->alpha = alpha;
 }
 
@@ -423,15 +423,15 @@ void ExtensionMethods::setAlpha(ObjectList& objs, float alpha) {
 // --- images ---
 
 void ExtensionMethods::SetRenderAlpha(Object& obj, float value) {
-    if (auto* image = obj.GetComponent<engine::Image>())
+    if (auto* image = obj.FindComponent<engine::Image>())
         image->SetRenderAlpha(value);
 }
 
 void ExtensionMethods::FadeTo(Object& obj, float startVal, float endVal, float time) {
     Show(obj);
-    if (auto* image = obj.GetComponent<engine::Image>()) {
+    if (auto* image = obj.FindComponent<engine::Image>()) {
         image->SetRenderAlpha(startVal);
-        image->CrossFadeAlpha(endVal, time, /*ignoreTimeScale=*/true);
+        image->FadeAlphaTo(endVal, time, /*realTime=*/true);
     }
 }
 
@@ -441,9 +441,9 @@ void ExtensionMethods::FadeTo(ObjectList& objs, float startVal, float endVal, fl
 
 void ExtensionMethods::SetSprite(Object& obj, const engine::AssetRef<engine::Sprite>& spr,
                                  float ratio, bool visible) {
-    if (auto* image = obj.GetComponent<engine::Image>()) {
+    if (auto* image = obj.FindComponent<engine::Image>()) {
         image->SetSprite(spr);
-        auto* rect = obj.GetComponent<engine::RectTransform>();
+        auto* rect = obj.FindComponent<engine::RectTransform>();
         if (spr && rect && spr->PixelsPerUnit() > 0.0f)
             rect->SetSize(spr->PixelRect().Size() * (ratio / spr->PixelsPerUnit()));
     }
@@ -460,17 +460,17 @@ void ExtensionMethods::ChangSprite(Object& obj, const engine::AssetRef<engine::S
 }
 
 engine::AssetRef<engine::Sprite> ExtensionMethods::GetSprite(Object& obj) {
-    const auto* image = obj.GetComponent<engine::Image>();
+    const auto* image = obj.FindComponent<engine::Image>();
     return image ? image->sprite : nullptr;
 }
 
 void ExtensionMethods::SetColor(Object& obj, const engine::Color& targetColor) {
-    if (auto* image = obj.GetComponent<engine::Image>())
+    if (auto* image = obj.FindComponent<engine::Image>())
         image->SetColor(targetColor);
 }
 
 engine::Color ExtensionMethods::GetColor(Object& obj) {
-    const auto* image = obj.GetComponent<engine::Image>();
+    const auto* image = obj.FindComponent<engine::Image>();
     return image ? image->color : engine::Color::White();
 }
 
@@ -479,12 +479,12 @@ void ExtensionMethods::FillValue(Object& obj, float fillValue) {
 }
 
 void ExtensionMethods::SetFill(Object& obj, float fillValue) {
-    if (auto* image = obj.GetComponent<engine::Image>())
+    if (auto* image = obj.FindComponent<engine::Image>())
         image->SetFillAmount(fillValue);
 }
 
 float ExtensionMethods::GetFill(Object& obj) {
-    const auto* image = obj.GetComponent<engine::Image>();
+    const auto* image = obj.FindComponent<engine::Image>();
     return image ? image->fillAmount : 0.0f;
 }
 
@@ -589,7 +589,7 @@ void ExtensionMethods::getMousePosition(Object& obj) {
         return;
     }
     SceneObject* cameraObject = engine.Find("Main Camera");
-    const auto* camera = cameraObject ? cameraObject->GetComponent<engine::Camera>() : nullptr;
+    const auto* camera = cameraObject ? cameraObject->FindComponent<engine::Camera>() : nullptr;
     if (!camera)
         return;
     const engine::Vector2 pointer = input->MousePosition();
@@ -609,8 +609,8 @@ bool ExtensionMethods::CheckHit(Object& obj, Object& targetObj, float maxX, floa
 }
 
 void ExtensionMethods::SetPivot(Object& obj, Object& targetObj) {
-    auto* rect = obj.GetComponent<engine::RectTransform>();
-    const auto* target = targetObj.GetComponent<engine::RectTransform>();
+    auto* rect = obj.FindComponent<engine::RectTransform>();
+    const auto* target = targetObj.FindComponent<engine::RectTransform>();
     if (rect && target)
         rect->SetPivot(target->pivot);
 }
@@ -634,14 +634,14 @@ int ExtensionMethods::Length(Object& obj) {
 
 void ExtensionMethods::Play(Object& obj, std::string_view stateName, bool visible) {
     obj.SetActive(visible);
-    if (auto* animator = obj.GetComponent<engine::Animator>()) {
+    if (auto* animator = obj.FindComponent<engine::Animator>()) {
         animator->SetEnabled(true);
         animator->Play(stateName, 0.0f);
     }
 }
 
 void ExtensionMethods::EnableAnimation(Object& obj, bool mode) {
-    if (auto* animator = obj.GetComponent<engine::Animator>())
+    if (auto* animator = obj.FindComponent<engine::Animator>())
         animator->SetEnabled(mode);
 }
 
@@ -654,7 +654,7 @@ void ExtensionMethods::PlayRewardParticle(Object& obj) {
     if (!reward)
         return;
     reward->GetTransform().SetPosition(WorldPosition(obj));
-    if (auto* particles = reward->GetComponent<engine::ParticleSystem>())
+    if (auto* particles = reward->FindComponent<engine::ParticleSystem>())
         particles->Play();
 }
 

@@ -17,7 +17,7 @@ struct MethodExtensions {
     template <class T>
     static T& GetOrAddComponent(engine::Component& component) {
         engine::SceneObject& object = component.Object();
-        if (T* found = object.GetComponent<T>())
+        if (T* found = object.FindComponent<T>())
             return *found;
         return object.AddComponent<T>();
     }

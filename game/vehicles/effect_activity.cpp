@@ -23,7 +23,7 @@ void EffectActivity::EffectSpawnParameters::Describe(engine::TypeBuilder& b) {
 
 void EffectActivity::OnCreate() {
     if (!pSys)
-        pSys = Object().GetComponentInChildren<engine::ParticleSystem>(true);
+        pSys = Object().FindComponentBelow<engine::ParticleSystem>(true);
     StopParticles();
 }
 

@@ -161,7 +161,7 @@ engine::SceneObject* ObjectsPool::MakeCopy(ObjectType type, int templateIndex) {
     copy.SetName(std::string(ObjectTypeName(type)) + "_" +
                  std::to_string(instancesCountersByType[k]) + "_" + std::to_string(templateIndex));
     if (type == ObjectType::Smoke || type == ObjectType::Sparks) {
-        EffectActivity* effect = copy.GetComponent<EffectActivity>();
+        EffectActivity* effect = copy.FindComponent<EffectActivity>();
         if (!effect)
             effect = &copy.AddComponent<EffectActivity>();
         effect->effectType = type;
@@ -280,7 +280,7 @@ void ObjectsPool::NotifyDestroyingExplosion(engine::SceneObject* parent) {
 }
 
 void ObjectsPool::EffectFinshed(engine::SceneObject& effectGO) {
-    if (EffectActivity* effect = effectGO.GetComponent<EffectActivity>())
+    if (EffectActivity* effect = effectGO.FindComponent<EffectActivity>())
         NotifyDestroyingParent(effectGO, effect->effectType);
 }
 

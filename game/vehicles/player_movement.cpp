@@ -8,7 +8,7 @@
 namespace game {
 
 engine::Vector3 PlayerMovement::Velocity() const {
-    if (auto* body = Object().GetComponent<engine::RigidBody>())
+    if (auto* body = Object().FindComponent<engine::RigidBody>())
         return body->Velocity();
     return engine::Vector3::Zero();
 }
@@ -27,7 +27,7 @@ void PlayerMovement::Reset(float newMaxSpeed, const engine::Vector3& startVeloci
     startDistance = newStartDistance;
     currentLane = lane;
     resetVelocity = startVelocity;
-    if (auto* body = Object().GetComponent<engine::RigidBody>())
+    if (auto* body = Object().FindComponent<engine::RigidBody>())
         body->SetVelocity(startVelocity);
 }
 

@@ -150,7 +150,7 @@ TEST_F(EffectsAllocationTest, RunningEffectsAllocateNothing) {
     EXPECT_GT(counters.front()->hits - hitsBefore, kFrames / 60);
     EXPECT_GT(counters.front()->letters, 0u);
     EXPECT_GT(clearer.most, 8u * 100u);
-    EXPECT_GT(engine.Find("Fx")->GetComponent<ParticleSystem>()->ParticleCount(), 100u);
+    EXPECT_GT(engine.Find("Fx")->FindComponent<ParticleSystem>()->ParticleCount(), 100u);
 }
 
 } // namespace

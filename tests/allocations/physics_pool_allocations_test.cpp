@@ -98,7 +98,7 @@ TEST_F(PhysicsPoolTest, DeactivatingAndReactivatingPooledBodiesDoesNotAllocate) 
         const float x = (frame % 3 == 0) ? 0.0f : 20.0f + static_cast<float>(frame % 5);
         in.GetTransform().SetPosition({x, 0, -1.0f + static_cast<float>(frame % 2)});
         in.SetActive(true);
-        in.GetComponent<RigidBody>()->SetVelocity({0, 0, 3});
+        in.FindComponent<RigidBody>()->SetVelocity({0, 0, 3});
         ++frame;
         Step(1);
     };

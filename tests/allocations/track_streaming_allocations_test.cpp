@@ -17,21 +17,21 @@ using game::EndlessBlock;
 using game::EndlessTrack;
 using lanefire::alloc::CountDuring;
 using lanefire::test::RoadDriver;
-using lanefire::test::SetSpec;
+using lanefire::test::TrackSet;
 using lanefire::test::TrackTest;
 using TrackID = EndlessTrack::TrackID;
 
 TEST_F(TrackTest, StreamingAndFollowingAllocateNothingOnceWarm) {
-    std::vector<SetSpec> sets;
+    std::vector<TrackSet> sets;
     for (int s = 0; s < 2; ++s) {
         const std::string p = s == 0 ? "One" : "Two";
         EndlessBlock& fork = blocks.Fork(p + "Fork", 10.0f, 40.0f, 40.0f);
         fork.frequency = EndlessBlock::Frequency::Lowest;
-        sets.push_back(SetSpec{static_cast<TrackID>(s),
-                               {&blocks.Straight(p + "Straight", 2, 25.0f),
-                                &blocks.Bend(p + "Bend", 60.0f, 20.0f), &fork},
-                               &blocks.Straight(p + "Open", 1, 40.0f),
-                               &blocks.Straight(p + "Close", 1, 40.0f)});
+        sets.push_back(TrackSet{static_cast<TrackID>(s),
+                                {&blocks.Straight(p + "Straight", 2, 25.0f),
+                                 &blocks.Bend(p + "Bend", 60.0f, 20.0f), &fork},
+                                &blocks.Straight(p + "Open", 1, 40.0f),
+                                &blocks.Straight(p + "Close", 1, 40.0f)});
     }
     game::EndlessPlayer& follower = MakeFollower();
     auto& driver = follower.Object().AddComponent<RoadDriver>();

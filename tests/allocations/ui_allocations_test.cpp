@@ -43,7 +43,7 @@ protected:
         for (std::size_t i = 0; i < bars.size(); ++i)
             bars[i]->SetFillAmount(static_cast<float>((frame + i * 7) % 100) / 100.0f);
         if (frame % 20 == 0)
-            fader->CrossFadeAlpha(frame % 40 == 0 ? 0.0f : 1.0f, 0.25f, false);
+            fader->FadeAlphaTo(frame % 40 == 0 ? 0.0f : 1.0f, 0.25f, false);
         group->alpha = static_cast<float>(frame % 60) / 60.0f;
     }
 };

@@ -86,7 +86,7 @@ TEST_F(UiInteractionAllocationTest, SteadyFramesAllocateNothing) {
         Widget(content, {10, static_cast<float>(i) * 60.0f}, {380, 50})
             .AddComponent<engine::Button>();
     auto& scroll = view.AddComponent<engine::ScrollRect>();
-    scroll.content = content.GetComponent<engine::RectTransform>();
+    scroll.content = content.FindComponent<engine::RectTransform>();
     scroll.horizontal = false;
 
     // One cycle of 120 frames: a sweep with clicks, a slider drag, a flick of the list,

@@ -925,7 +925,7 @@ bool Generator::MakeBlock(const Style& style, const BlockDef& def, int index) {
         const std::string after = std::string("templates/track/") + style.folder + "/after_fork";
         engine::SceneObject* afterRoot = library_.Get(after);
         game::EndlessBlock* afterBlock =
-            afterRoot ? afterRoot->GetComponent<game::EndlessBlock>() : nullptr;
+            afterRoot ? afterRoot->FindComponent<game::EndlessBlock>() : nullptr;
         if (!afterBlock) {
             std::fprintf(stderr, "track_blocks: %s needs %s first\n", name.c_str(), after.c_str());
             ok_ = false;

@@ -417,6 +417,14 @@ Json MeshObject(const std::string& name, const std::string& mesh, const std::str
     return {{"name", name}, {"components", Json::array({r})}};
 }
 
+/// The box that stands for the vehicle in physics: body and cabin together.
+Json Collider(const VehicleShape& s) {
+    const float top = std::max(s.roofHeight, s.tailHeight + s.cargoHeight);
+    return {{"type", "BoxCollider"},
+            {"center", Vec(0, (s.clearance + top) * 0.5f, 0)},
+            {"size", Vec(s.width, top - s.clearance, s.length)}};
+}
+
 /// The parts every vehicle template shares: body, trim, lights, wheels and shadow.
 Json VehicleParts(const VehicleShape& s, const std::string& paint, bool player) {
     const std::string base = std::string("models/vehicles/") + s.file;
@@ -439,14 +447,15 @@ Json VehicleParts(const VehicleShape& s, const std::string& paint, bool player) 
                                (axles.size() > 2 && !front ? std::to_string(a) : ""),
                            "models/vehicles/tyre", "");
             wheel["position"] = Vec(static_cast<float>(side) * x, s.wheelRadius, axles[a]);
-            // The left wheels are the right ones turned round, so the rim faces out.
-            if (side < 0)
-                wheel["rotation"] = Vec(0, 180, 0);
             wheel["scale"] = Vec(d * 0.55f, d, d);
             if (player)
                 wheel["components"].push_back(
                     {{"type", "PlayerWheelsRotation"}, {"wheelRadius", s.wheelRadius}});
+            // Every wheel turns the same way about the car's x axis; on the left the rim is
+            // turned round so that it faces out.
             Json rim = MeshObject("Rim", "models/vehicles/rim_0", "");
+            if (side < 0)
+                rim["rotation"] = Vec(0, 180, 0);
             wheel["children"] = Json::array({rim});
             children.push_back(wheel);
             ++n;
@@ -454,21 +463,17 @@ Json VehicleParts(const VehicleShape& s, const std::string& paint, bool player) 
     Json shadow = {
         {"name", "veh_shadow"},
         {"position", Vec(0, 0.05f, 0)},
-        {"components", Json::array({{{"type", "BlobShadow"},
+        {"components", Json::array({{{"type", "PlayerShadow"}, {"terrainHeight", 0.55f}},
+                                    {{"type", "BlobShadow"},
                                      {"size", Json::array({s.width * 1.25f, s.length * 1.12f})},
                                      {"opacity", 0.6f},
                                      {"projection", "FixedHeight"},
                                      {"groundHeight", 0.02f}}})}};
     children.push_back(shadow);
+    // The box that stands for the vehicle in physics, on a child so that templates built
+    // on a shared vehicle template can add it; it belongs to the parent's body.
+    children.push_back({{"name", "Collider"}, {"components", Json::array({Collider(s)})}});
     return children;
-}
-
-/// The box that stands for the vehicle in physics: body and cabin together.
-Json Collider(const VehicleShape& s) {
-    const float top = std::max(s.roofHeight, s.tailHeight + s.cargoHeight);
-    return {{"type", "BoxCollider"},
-            {"center", Vec(0, (s.clearance + top) * 0.5f, 0)},
-            {"size", Vec(s.width, top - s.clearance, s.length)}};
 }
 
 struct PlayerCar {
@@ -613,8 +618,7 @@ Json PlayerCarTemplate(const PlayerCar& car) {
     Json object = {
         {"template", "templates/PlayerCar"},
         {"name", car.name},
-        {"components", Json::array({{{"type", "PlayerMovement"}, {"customizationData", record}},
-                                    Collider(car.shape)})},
+        {"components", Json::array({{{"type", "PlayerMovement"}, {"customizationData", record}}})},
         {"children", VehicleParts(car.shape, car.paint, true)}};
     return {{"objects", Json::array({object})}};
 }
@@ -622,7 +626,6 @@ Json PlayerCarTemplate(const PlayerCar& car) {
 Json TrafficTemplate(const TrafficKind& kind, const char* colour) {
     Json object = {{"template", "templates/TrafficCar"},
                    {"name", kind.name},
-                   {"components", Json::array({Collider(kind.shape)})},
                    {"children", VehicleParts(kind.shape, colour, false)}};
     return {{"objects", Json::array({object})}};
 }

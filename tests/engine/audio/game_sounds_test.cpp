@@ -52,7 +52,7 @@ TEST_F(AudioTest, SceneFilesSetUpSourcesWithTheirClipsAndGroups) {
     ]})";
     ASSERT_TRUE(engine::LoadSceneText(engine, ActiveScene(), kScene, "bike.json", &resources));
     ExpectNoErrors();
-    auto* s = engine.Find("Bike")->GetComponent<AudioSource>();
+    auto* s = engine.Find("Bike")->FindComponent<AudioSource>();
     ASSERT_NE(s, nullptr);
     ASSERT_TRUE(s->clip);
     EXPECT_EQ(s->clip->Name(), "audio/bike_engine");

@@ -88,7 +88,7 @@ protected:
         return engine.CreateObject(name, parent, parent ? nullptr : assets);
     }
     CopyTurret& Turret(SceneObject& o) {
-        if (CopyTurret* t = o.GetComponent<CopyTurret>())
+        if (CopyTurret* t = o.FindComponent<CopyTurret>())
             return *t;
         ADD_FAILURE() << o.Path() << " has no turret";
         static CopyTurret detached;
@@ -238,12 +238,12 @@ TEST_F(ObjectCopyTest, CopyKeepsNamesTagsLayersFlagsLocalPosesAndChildOrder) {
 
     ASSERT_EQ(copyCab.ComponentCount(), 2u);
     std::vector<CopyTurret*> turrets;
-    copyCab.GetComponents(turrets);
+    copyCab.FindComponents(turrets);
     ASSERT_EQ(turrets.size(), 2u);
     EXPECT_FALSE(turrets[0]->Enabled());
-    EXPECT_FALSE(turrets[0]->IsActiveAndEnabled());
+    EXPECT_FALSE(turrets[0]->IsLive());
     EXPECT_TRUE(turrets[1]->Enabled());
-    EXPECT_TRUE(turrets[1]->IsActiveAndEnabled());
+    EXPECT_TRUE(turrets[1]->IsLive());
 
     // The template stays in its scene, untouched.
     EXPECT_EQ(&truck.GetScene(), assets);

@@ -96,7 +96,7 @@ TEST_F(ObjectDestroyTest, ADestroyedTreeIsAbsentAtOnceButReadableUntilTheFrameEn
     EXPECT_EQ(other.GetTransform().SiblingIndex(), 0u);
     EXPECT_EQ(engine.ObjectCount(), objectsBefore - 2);
     std::vector<DestroyWitness*> below;
-    root.GetComponentsInChildren(below, true);
+    root.FindComponentsBelow(below, true);
     ASSERT_EQ(below.size(), 1u);
     EXPECT_EQ(below[0]->Object().Name(), "Other");
     EXPECT_EQ(engine.FindComponent<DestroyWitness>(true)->Object().Name(), "Other");
@@ -116,7 +116,7 @@ TEST_F(ObjectDestroyTest, ADestroyedTreeIsAbsentAtOnceButReadableUntilTheFrameEn
     EXPECT_EQ(mid.Name(), "Mid");
     EXPECT_EQ(leaf.Name(), "Leaf");
     EXPECT_TRUE(midWitness.IsDestroyed());
-    EXPECT_FALSE(midWitness.IsActiveAndEnabled());
+    EXPECT_FALSE(midWitness.IsLive());
     EXPECT_FALSE(mid.ActiveInHierarchy());
 
     // Destroying again is harmless and runs no hook twice.
@@ -235,12 +235,12 @@ TEST_F(ObjectDestroyTest, DestroyingOneComponentLeavesTheObjectAndTheOthers) {
     EXPECT_EQ(events.events, (std::vector<std::string>{"engine.disable", "engine.destroy"}));
     EXPECT_EQ(engineSound.nameSeenAtDestroy, "Car");
     EXPECT_FALSE(engineSound.objectMarkedDestroyed);
-    EXPECT_EQ(car.GetComponent<DestroyWitness>(), &horn);
+    EXPECT_EQ(car.FindComponent<DestroyWitness>(), &horn);
     std::vector<DestroyWitness*> left;
-    car.GetComponents(left);
+    car.FindComponents(left);
     EXPECT_EQ(left, std::vector<DestroyWitness*>{&horn});
     EXPECT_EQ(hornRef.Get(), &horn);
-    EXPECT_TRUE(horn.IsActiveAndEnabled());
+    EXPECT_TRUE(horn.IsLive());
     EXPECT_EQ(carRef.Get(), &car);
     EXPECT_EQ(wheelRef.Get(), &wheel);
     EXPECT_TRUE(car.ActiveInHierarchy());

@@ -94,7 +94,7 @@ TEST_F(LifeCycleTest, InactiveObjectDefersCreationUntilFirstActivation) {
     Recorder& r = a.AddComponent<Recorder>();
     Step();
     EXPECT_THAT(events.events, IsEmpty());
-    EXPECT_FALSE(r.IsActiveAndEnabled());
+    EXPECT_FALSE(r.IsLive());
 
     a.SetActive(true);
     EXPECT_THAT(events.events, ElementsAre("A.create", "A.enable"));

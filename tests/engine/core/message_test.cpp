@@ -133,7 +133,7 @@ TEST_F(MessageTest, HandlerWithoutArgumentAcceptsAnyArgument) {
 
 TEST_F(MessageTest, SendReachesEveryComponentOfOneObjectEnabledOrNot) {
     SceneObject& a = WithListener("A");
-    a.GetComponent<Listener>()->SetEnabled(false);
+    a.FindComponent<Listener>()->SetEnabled(false);
     Counter& counter = a.AddComponent<Counter>();
     a.AddComponent<Listener>();
     WithListener("Child", &a);
@@ -197,7 +197,7 @@ TEST_F(MessageTest, ReceiversAreTakenBeforeDelivery) {
     SceneObject& hidden = WithListener("Hidden", &root);
     SceneObject& doomed = WithListener("Doomed", &root);
     SceneObject& elsewhere = Make("Elsewhere");
-    root.GetComponent<Listener>()->onPing = [&](Listener&) {
+    root.FindComponent<Listener>()->onPing = [&](Listener&) {
         moved.GetTransform().SetParent(&elsewhere);
         hidden.SetActive(false);
         engine.Destroy(doomed);
@@ -213,7 +213,7 @@ TEST_F(MessageTest, HandlersMayBroadcastAgain) {
     SceneObject& root = WithListener("Root");
     WithListener("Child", &root);
     int depth = 0;
-    root.GetComponent<Listener>()->onPing = [&](Listener&) {
+    root.FindComponent<Listener>()->onPing = [&](Listener&) {
         if (depth++ == 0)
             root.Broadcast("Count", 9);
     };

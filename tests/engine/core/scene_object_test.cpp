@@ -358,34 +358,34 @@ protected:
     }
 };
 
-TEST_F(ComponentLookupTest, GetComponentMatchesTheExactTypeOrABase) {
+TEST_F(ComponentLookupTest, FindComponentMatchesTheExactTypeOrABase) {
     SceneObject& bike = Make("Bike");
     bike.AddComponent<LookupMotor>();
     LookupWheelPart& wheel = Add<LookupWheelPart>(bike, "wheel");
     LookupPart& seat = Add<LookupPart>(bike, "seat");
 
-    EXPECT_EQ(bike.GetComponent<LookupWheelPart>(), &wheel);
-    EXPECT_EQ(bike.GetComponent<LookupPart>(), &wheel); // the first that is a LookupPart
-    EXPECT_NE(bike.GetComponent<LookupMotor>(), nullptr);
-    EXPECT_EQ(bike.GetComponent<engine::Behaviour>(), bike.GetComponent<LookupMotor>());
-    EXPECT_EQ(bike.GetComponent<engine::Component>(), &bike.ComponentAt(0));
+    EXPECT_EQ(bike.FindComponent<LookupWheelPart>(), &wheel);
+    EXPECT_EQ(bike.FindComponent<LookupPart>(), &wheel); // the first that is a LookupPart
+    EXPECT_NE(bike.FindComponent<LookupMotor>(), nullptr);
+    EXPECT_EQ(bike.FindComponent<engine::Behaviour>(), bike.FindComponent<LookupMotor>());
+    EXPECT_EQ(bike.FindComponent<engine::Component>(), &bike.ComponentAt(0));
 
     std::vector<LookupPart*> parts;
-    bike.GetComponents(parts);
+    bike.FindComponents(parts);
     EXPECT_EQ(Labels(parts), (std::vector<std::string>{"wheel", "seat"}));
     std::vector<LookupWheelPart*> wheels;
-    bike.GetComponents(wheels);
+    bike.FindComponents(wheels);
     EXPECT_EQ(Labels(wheels), std::vector<std::string>{"wheel"});
     std::vector<engine::Component*> all;
-    bike.GetComponents(all);
+    bike.FindComponents(all);
     EXPECT_EQ(all.size(), 3u);
 
     SceneObject& empty = Make("Empty");
-    EXPECT_EQ(empty.GetComponent<LookupPart>(), nullptr);
+    EXPECT_EQ(empty.FindComponent<LookupPart>(), nullptr);
     (void)seat;
 }
 
-TEST_F(ComponentLookupTest, GetComponentInParentClimbsPastInactiveAncestorsOnlyWhenAsked) {
+TEST_F(ComponentLookupTest, FindComponentAboveClimbsPastInactiveAncestorsOnlyWhenAsked) {
     SceneObject& car = Make("Car");
     Add<LookupPart>(car, "car");
     SceneObject& body = Make("Body", &car);
@@ -393,22 +393,22 @@ TEST_F(ComponentLookupTest, GetComponentInParentClimbsPastInactiveAncestorsOnlyW
     SceneObject& door = Make("Door", &body);
     SceneObject& handle = Make("Handle", &door);
 
-    EXPECT_EQ(handle.GetComponentInParent<LookupPart>(), &bodyPart);
+    EXPECT_EQ(handle.FindComponentAbove<LookupPart>(), &bodyPart);
     LookupPart& own = Add<LookupPart>(handle, "handle");
-    EXPECT_EQ(handle.GetComponentInParent<LookupPart>(), &own); // itself first
-    EXPECT_EQ(door.GetComponentInParent<LookupPart>(), &bodyPart);
-    EXPECT_EQ(door.GetComponentInParent<LookupMotor>(), nullptr);
+    EXPECT_EQ(handle.FindComponentAbove<LookupPart>(), &own); // itself first
+    EXPECT_EQ(door.FindComponentAbove<LookupPart>(), &bodyPart);
+    EXPECT_EQ(door.FindComponentAbove<LookupMotor>(), nullptr);
 
     // Inactive objects (the body, and the door with it) are passed over unless asked for;
     // the climb goes on to the active car above them.
     body.SetActive(false);
-    ASSERT_NE(door.GetComponentInParent<LookupPart>(), nullptr);
-    EXPECT_EQ(door.GetComponentInParent<LookupPart>()->label, "car");
-    EXPECT_EQ(door.GetComponentInParent<LookupPart>(true), &bodyPart);
+    ASSERT_NE(door.FindComponentAbove<LookupPart>(), nullptr);
+    EXPECT_EQ(door.FindComponentAbove<LookupPart>()->label, "car");
+    EXPECT_EQ(door.FindComponentAbove<LookupPart>(true), &bodyPart);
     car.SetActive(false);
-    EXPECT_EQ(door.GetComponentInParent<LookupPart>(), nullptr);
-    EXPECT_EQ(handle.GetComponentInParent<LookupPart>(true), &own);
-    EXPECT_EQ(Make("Loose").GetComponentInParent<LookupPart>(true), nullptr);
+    EXPECT_EQ(door.FindComponentAbove<LookupPart>(), nullptr);
+    EXPECT_EQ(handle.FindComponentAbove<LookupPart>(true), &own);
+    EXPECT_EQ(Make("Loose").FindComponentAbove<LookupPart>(true), nullptr);
 }
 
 TEST_F(ComponentLookupTest, ChildrenAreSearchedDepthFirstWithAndWithoutInactiveObjects) {
@@ -447,15 +447,15 @@ TEST_F(ComponentLookupTest, ChildrenAreSearchedDepthFirstWithAndWithoutInactiveO
         if (c.inactive)
             c.inactive->SetActive(false);
         std::vector<LookupPart*> parts;
-        root.GetComponentsInChildren(parts);
+        root.FindComponentsBelow(parts);
         EXPECT_EQ(Labels(parts), c.activeOnly);
         parts.clear();
-        root.GetComponentsInChildren(parts, true);
+        root.FindComponentsBelow(parts, true);
         EXPECT_EQ(Labels(parts), c.withInactive);
 
-        LookupPart* first = root.GetComponentInChildren<LookupPart>();
+        LookupPart* first = root.FindComponentBelow<LookupPart>();
         EXPECT_EQ(first ? first->label : "", c.activeOnly.empty() ? "" : c.activeOnly.front());
-        first = root.GetComponentInChildren<LookupPart>(true);
+        first = root.FindComponentBelow<LookupPart>(true);
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->label, "a1");
         if (c.inactive)
@@ -463,12 +463,12 @@ TEST_F(ComponentLookupTest, ChildrenAreSearchedDepthFirstWithAndWithoutInactiveO
     }
 
     std::vector<LookupWheelPart*> wheels;
-    root.GetComponentsInChildren(wheels);
+    root.FindComponentsBelow(wheels);
     EXPECT_EQ(Labels(wheels), (std::vector<std::string>{"a1x", "b1"}));
     // The object's own components come first.
     Add<LookupPart>(root, "root");
-    EXPECT_EQ(root.GetComponentInChildren<LookupPart>()->label, "root");
-    EXPECT_EQ(b.GetComponentInChildren<LookupWheelPart>()->label, "b1");
+    EXPECT_EQ(root.FindComponentBelow<LookupPart>()->label, "root");
+    EXPECT_EQ(b.FindComponentBelow<LookupWheelPart>()->label, "b1");
 }
 
 TEST_F(ComponentLookupTest, EngineFindComponentWalksLiveScenesInHierarchyOrder) {

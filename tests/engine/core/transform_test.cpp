@@ -1,5 +1,5 @@
 #include "engine/core/engine.hpp"
-#include "engine/math/mathf.hpp"
+#include "engine/math/scalar.hpp"
 #include "tests/support/engine_fixture.hpp"
 #include "tests/support/math_assertions.hpp"
 
@@ -28,7 +28,7 @@ testing::AssertionResult SameEuler(const Vector3& actual, const Vector3& expecte
     for (int i = 0; i < 3; ++i) {
         if (!(actual[i] >= 0.0f && actual[i] < 360.0f))
             return testing::AssertionFailure() << actual << " has a component outside [0, 360)";
-        if (engine::mathf::Abs(engine::mathf::DeltaAngle(actual[i], expected[i])) > 1e-2f)
+        if (engine::scalar::Abs(engine::scalar::DeltaAngle(actual[i], expected[i])) > 1e-2f)
             return testing::AssertionFailure() << actual << " is not " << expected;
     }
     return testing::AssertionSuccess();
@@ -65,8 +65,8 @@ TEST_F(TransformPoseTest, LocalAndWorldPointsMapThroughATranslatedRotatedScaledP
         SCOPED_TRACE(testing::Message() << "local " << c.local);
         EXPECT_TRUE(Near(pt.TransformPoint(c.local), c.world));
         EXPECT_TRUE(Near(pt.InverseTransformPoint(c.world), c.local));
-        EXPECT_TRUE(Near(pt.LocalToWorld().MultiplyPoint3x4(c.local), c.world));
-        EXPECT_TRUE(Near(pt.WorldToLocal().MultiplyPoint3x4(c.world), c.local));
+        EXPECT_TRUE(Near(pt.LocalToWorld().MultiplyPointAffine(c.local), c.world));
+        EXPECT_TRUE(Near(pt.WorldToLocal().MultiplyPointAffine(c.world), c.local));
 
         SceneObject& byLocal = Make("ByLocal", &parent);
         byLocal.GetTransform().SetLocalPosition(c.local);

@@ -80,7 +80,7 @@ TEST(Matrix4x4Product, AppliesTheRightOperandFirst) {
     const Matrix4x4 b = Matrix4x4::Perspective(60, 1.5f, 0.5f, 100);
     const Vector3 p{0.5f, -1, 4};
     EXPECT_TRUE(Near((b * a).MultiplyPoint(p), b.MultiplyPoint(a.MultiplyPoint(p)), 1e-4f));
-    EXPECT_TRUE(Near(a * Vector4::Point(p), Vector4::Point(a.MultiplyPoint3x4(p))));
+    EXPECT_TRUE(Near(a * Vector4::Point(p), Vector4::Point(a.MultiplyPointAffine(p))));
 }
 
 TEST(Matrix4x4Trs, MatchesScaleThenRotateThenTranslateByHand) {
@@ -93,7 +93,7 @@ TEST(Matrix4x4Trs, MatchesScaleThenRotateThenTranslateByHand) {
         for (const auto& p : points) {
             const Vector3 expected = c.rotation * Vector3::Scale(c.scale, p) + c.translation;
             EXPECT_TRUE(Near(m.MultiplyPoint(p), expected, 1e-3f));
-            EXPECT_TRUE(Near(m.MultiplyPoint3x4(p), expected, 1e-3f));
+            EXPECT_TRUE(Near(m.MultiplyPointAffine(p), expected, 1e-3f));
             // Directions ignore the translation.
             EXPECT_TRUE(Near(m.MultiplyVector(p), c.rotation * Vector3::Scale(c.scale, p), 1e-4f));
             EXPECT_TRUE(Near(m * Vector4::Direction(p), Vector4::Direction(m.MultiplyVector(p))));
@@ -220,7 +220,7 @@ TEST(Matrix4x4Perspective, MapsTheFrustumOntoGlClipSpace) {
         EXPECT_TRUE(Near(p.MultiplyPoint({0, 0, c.nearPlane}), Vector3{0, 0, -1}, 1e-4f));
         EXPECT_TRUE(Near(p.MultiplyPoint({0, 0, c.farPlane}), Vector3{0, 0, 1}, 1e-4f));
         // The frustum's top-right edge lands on the clip-space corner at any depth.
-        const float halfHeight = std::tan(c.fovY * 0.5f * mathf::kDeg2Rad);
+        const float halfHeight = std::tan(c.fovY * 0.5f * scalar::kDeg2Rad);
         for (const float z : {c.nearPlane, 0.5f * (c.nearPlane + c.farPlane), c.farPlane}) {
             const Vector3 corner{halfHeight * c.aspect * z, halfHeight * z, z};
             const Vector3 ndc = p.MultiplyPoint(corner);
@@ -230,7 +230,7 @@ TEST(Matrix4x4Perspective, MapsTheFrustumOntoGlClipSpace) {
         // Depth grows with distance in front of the camera.
         float lastDepth = -2.0f;
         for (float t = 0.0f; t <= 1.0f; t += 0.125f) {
-            const float depth = p.MultiplyPoint({0, 0, mathf::Lerp(c.nearPlane, c.farPlane, t)}).z;
+            const float depth = p.MultiplyPoint({0, 0, scalar::Lerp(c.nearPlane, c.farPlane, t)}).z;
             EXPECT_GT(depth, lastDepth);
             lastDepth = depth;
         }

@@ -126,7 +126,7 @@ TEST(Vector3Reflect, MirrorsOffTheSurface) {
 TEST(Vector3ClampMagnitude, ShortensOnlyLongVectors) {
     EXPECT_EQ(Vector3::ClampMagnitude({3, 4, 0}, 10.0f), (Vector3{3, 4, 0}));
     EXPECT_TRUE(Near(Vector3::ClampMagnitude({3, 4, 0}, 2.5f), {1.5f, 2, 0}));
-    EXPECT_EQ(Vector3::ClampMagnitude({3, 4, 0}, mathf::kInfinity), (Vector3{3, 4, 0}));
+    EXPECT_EQ(Vector3::ClampMagnitude({3, 4, 0}, scalar::kInfinity), (Vector3{3, 4, 0}));
 }
 
 TEST(Vector3Lerp, ClampsTWhileUnclampedExtrapolates) {
@@ -187,12 +187,12 @@ TEST_P(Vector3SmoothDamp, ReachesTheTargetWithoutPassingItOrSpeeding) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Vector3SmoothDamp,
     testing::Values(
-        SmoothDampCase{"FromRest", {0, 0, 0}, {10, -5, 3}, {}, 0.3f, mathf::kInfinity},
+        SmoothDampCase{"FromRest", {0, 0, 0}, {10, -5, 3}, {}, 0.3f, scalar::kInfinity},
         SmoothDampCase{"SpeedLimited", {0, 0, 0}, {0, 0, 100}, {}, 0.5f, 5.0f},
         SmoothDampCase{"DiagonalSpeedLimited", {1, 1, 1}, {-30, 40, 0}, {}, 1.0f, 4.0f},
         // Moving sideways at first: it must curve in, not swing past.
         SmoothDampCase{
-            "SidewaysVelocity", {0, 0, 0}, {0, 0, 10}, {20, 0, 0}, 0.4f, mathf::kInfinity}),
+            "SidewaysVelocity", {0, 0, 0}, {0, 0, 10}, {20, 0, 0}, 0.4f, scalar::kInfinity}),
     [](const testing::TestParamInfo<SmoothDampCase>& p) { return p.param.name; });
 
 TEST(Vector3SmoothDampLimits, IncomingVelocityThatWouldPassTheTargetStopsOnIt) {

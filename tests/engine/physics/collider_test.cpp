@@ -137,26 +137,26 @@ TEST_F(ColliderTest, CollidersBelongToTheNearestBodyAbove) {
     auto& door = MakeBox("Door", {1, 0, 0}, {0.1f, 1, 1}, 0.0f, &car);
     auto& trailer = MakeBox("Trailer", {0, 0, -5}, {2, 2, 4}, 0.0f, &car);
     auto& hitch = MakeBox("Hitch", {0, 0, -3}, {0.2f, 0.2f, 0.2f}, 0.0f, &trailer);
-    auto* doorBox = door.GetComponent<Collider>();
-    auto* trailerBox = trailer.GetComponent<Collider>();
-    auto* hitchBox = hitch.GetComponent<Collider>();
-    EXPECT_EQ(carBox.AttachedRigidbody(), nullptr) << "static until a body comes";
+    auto* doorBox = door.FindComponent<Collider>();
+    auto* trailerBox = trailer.FindComponent<Collider>();
+    auto* hitchBox = hitch.FindComponent<Collider>();
+    EXPECT_EQ(carBox.AttachedBody(), nullptr) << "static until a body comes";
 
     auto& carBody = car.AddComponent<RigidBody>();
     for (Collider* c : {static_cast<Collider*>(&carBox), doorBox, trailerBox, hitchBox})
-        EXPECT_EQ(c->AttachedRigidbody(), &carBody);
+        EXPECT_EQ(c->AttachedBody(), &carBody);
     auto& trailerBody = trailer.AddComponent<RigidBody>();
-    EXPECT_EQ(doorBox->AttachedRigidbody(), &carBody);
-    EXPECT_EQ(trailerBox->AttachedRigidbody(), &trailerBody);
-    EXPECT_EQ(hitchBox->AttachedRigidbody(), &trailerBody);
+    EXPECT_EQ(doorBox->AttachedBody(), &carBody);
+    EXPECT_EQ(trailerBox->AttachedBody(), &trailerBody);
+    EXPECT_EQ(hitchBox->AttachedBody(), &trailerBody);
 
     // Unhitched: the trailer's body goes and its colliders fall back to the car's.
     trailerBody.SetEnabled(false);
-    EXPECT_EQ(hitchBox->AttachedRigidbody(), &carBody);
+    EXPECT_EQ(hitchBox->AttachedBody(), &carBody);
     // Moved out from under the car: static again after the next step.
     hitch.GetTransform().SetParent(nullptr);
     StepPhysics();
-    EXPECT_EQ(hitchBox->AttachedRigidbody(), nullptr);
+    EXPECT_EQ(hitchBox->AttachedBody(), nullptr);
     // The car's centre of mass weighs its four solids by volume.
     carBody.useGravity = false;
     StepPhysics();
@@ -172,9 +172,9 @@ TEST_F(ColliderTest, TheLayerMatrixLetsChosenLayersPassThrough) {
     auto& ghost = MakeBox("Ghost", {0, 1, 0}, {1, 1, 1}, 1.0f);
     ghost.SetLayer(8);
     auto& solid = MakeBox("Solid", {3, 1, 0}, {1, 1, 1}, 1.0f);
-    physics.IgnoreLayerCollision(8, 9);
-    EXPECT_TRUE(physics.GetIgnoreLayerCollision(9, 8));
-    EXPECT_FALSE(physics.GetIgnoreLayerCollision(0, 9));
+    physics.SetLayersPassThrough(8, 9);
+    EXPECT_TRUE(physics.LayersPassThrough(9, 8));
+    EXPECT_FALSE(physics.LayersPassThrough(0, 9));
     StepPhysics(40);
     EXPECT_LT(ghost.GetTransform().Position().y, -1.0f);
     EXPECT_NEAR(solid.GetTransform().Position().y, 0.5f, 0.02f);
@@ -184,7 +184,7 @@ TEST_F(ColliderTest, TheLayerMatrixLetsChosenLayersPassThrough) {
     Body(ghost).SetVelocity({});
     StepPhysics(40);
     EXPECT_NEAR(ghost.GetTransform().Position().y, 0.5f, 0.02f);
-    physics.IgnoreLayerCollision(40, 1);
+    physics.SetLayersPassThrough(40, 1);
     EXPECT_EQ(log.Count(engine::LogLevel::Error, "must be 0 to 31"), 1u);
 }
 
@@ -204,10 +204,10 @@ class ColliderMaterialTest : public PhysicsTest,
 TEST_P(ColliderMaterialTest, FrictionAndBouncinessComeFromTheColliders) {
     const MaterialCase& c = GetParam();
     auto& ground = MakeGround();
-    ground.GetComponent<Collider>()->friction = 1.0f;
+    ground.FindComponent<Collider>()->friction = 1.0f;
     auto& o = MakeBox("Puck", {0, 0.1f, 0}, {1, 0.2f, 1}, 1.0f); // too flat to tip over
-    o.GetComponent<Collider>()->friction = c.friction;
-    o.GetComponent<Collider>()->bounciness = c.bounciness;
+    o.FindComponent<Collider>()->friction = c.friction;
+    o.FindComponent<Collider>()->bounciness = c.bounciness;
     if (c.bounciness > 0)
         Body(o).SetPosition({0, 2.6f, 0});
     else
@@ -221,13 +221,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MaterialCase{"Frictionless", 0.0f, 0.0f,
                      [](SceneObject& o) {
-                         EXPECT_NEAR(o.GetComponent<RigidBody>()->Velocity().x, 5.0f, 0.01f);
+                         EXPECT_NEAR(o.FindComponent<RigidBody>()->Velocity().x, 5.0f, 0.01f);
                      }},
         MaterialCase{"Grippy", 0.64f, 0.0f,
                      [](SceneObject& o) {
                          // sqrt(0.64 x 1) = 0.8: 0.8 g stops 5 m/s within 1.6 m (a product of
                          // the two, 0.64, would slide 2 m).
-                         EXPECT_NEAR(o.GetComponent<RigidBody>()->Velocity().x, 0.0f, 0.01f);
+                         EXPECT_NEAR(o.FindComponent<RigidBody>()->Velocity().x, 0.0f, 0.01f);
                          EXPECT_NEAR(o.GetTransform().Position().x, 25.0f / (2 * 0.8f * 9.81f),
                                      0.12f);
                      }},
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                      }},
         MaterialCase{"Dead", 0.5f, 0.0f,
                      [](SceneObject& o) {
-                         EXPECT_LT(o.GetComponent<RigidBody>()->Velocity().Magnitude(), 0.01f);
+                         EXPECT_LT(o.FindComponent<RigidBody>()->Velocity().Magnitude(), 0.01f);
                      }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -257,7 +257,7 @@ TEST_F(ColliderTest, AMeshDropsTrianglesWithBadIndicesAndKeepsTheRest) {
 TEST_F(ColliderTest, SizeAndScaleChangesReshapeALiveCollider) {
     // The level's end trigger is scaled up after it was made; a body's box grows.
     auto& end = MakeBox("EndCollider", {0, 0, 20}, {1, 1, 1});
-    end.GetComponent<Collider>()->isTrigger = true;
+    end.FindComponent<Collider>()->isTrigger = true;
     auto& probe = end.AddComponent<ContactProbe>();
     auto& bike = MakeBox("Bike", {10, 0, 20}, {1, 1, 1}, 1.0f);
     Body(bike).useGravity = false;
@@ -267,10 +267,10 @@ TEST_F(ColliderTest, SizeAndScaleChangesReshapeALiveCollider) {
     StepPhysics(2);
     EXPECT_EQ(probe.triggerEnters, 1);
     EXPECT_TRUE(
-        Near(end.GetComponent<Collider>()->WorldBounds().Size(), Vector3{50, 50, 2.2f}, 0.01f));
+        Near(end.FindComponent<Collider>()->WorldBounds().Size(), Vector3{50, 50, 2.2f}, 0.01f));
 
     MakeGround(-10);
-    bike.GetComponent<BoxCollider>()->size = {1, 3, 1};
+    bike.FindComponent<BoxCollider>()->size = {1, 3, 1};
     Body(bike).useGravity = true;
     StepPhysics(150);
     EXPECT_NEAR(bike.GetTransform().Position().y, -10.0f + 1.5f, 0.02f);

@@ -32,8 +32,8 @@ TEST_F(CollisionHooksTest, EnterOnceStayWhileTouchingExitOnce) {
     const engine::Collision& hit = probe.lastEnter;
     EXPECT_EQ(hit.object, &ground);
     EXPECT_EQ(hit.rigidbody, nullptr);
-    EXPECT_EQ(hit.collider, ground.GetComponent<engine::Collider>());
-    EXPECT_EQ(hit.thisCollider, crate.GetComponent<engine::Collider>());
+    EXPECT_EQ(hit.collider, ground.FindComponent<engine::Collider>());
+    EXPECT_EQ(hit.thisCollider, crate.FindComponent<engine::Collider>());
     EXPECT_LT(hit.relativeVelocity.y, -3.5f); // about sqrt(2 g 1 m)
     ASSERT_FALSE(probe.lastEnterContacts.empty());
     for (const engine::ContactPoint& p : probe.lastEnterContacts) {
@@ -83,12 +83,12 @@ TEST_F(CollisionHooksTest, AChildColliderReportsToItsObjectAndToTheBodysObject) 
     car.AddComponent<ContactProbe>().events = &events;
     auto& bumper = MakeBox("Bumper", {0, 2, 0}, {1, 0.5f, 1}, 0.0f, &car);
     bumper.AddComponent<ContactProbe>().events = &events;
-    EXPECT_EQ(bumper.GetComponent<engine::Collider>()->AttachedRigidbody(), &Body(car));
+    EXPECT_EQ(bumper.FindComponent<engine::Collider>()->AttachedBody(), &Body(car));
     StepPhysics(40);
     EXPECT_EQ(events.Of("Bumper").front(), "Bumper.collisionEnter:Ground");
     EXPECT_EQ(events.Of("Car").front(), "Car.collisionEnter:Ground");
-    EXPECT_EQ(car.GetComponent<ContactProbe>()->lastEnter.thisCollider,
-              bumper.GetComponent<engine::Collider>());
+    EXPECT_EQ(car.FindComponent<ContactProbe>()->lastEnter.thisCollider,
+              bumper.FindComponent<engine::Collider>());
 }
 
 TEST_F(CollisionHooksTest, AContactNamesWhichOfABodysCollidersTouched) {
@@ -99,7 +99,7 @@ TEST_F(CollisionHooksTest, AContactNamesWhichOfABodysCollidersTouched) {
     auto& cart = Make("Cart");
     auto& body = cart.AddComponent<engine::RigidBody>();
     body.useGravity = false;
-    body.constraints = engine::RigidbodyConstraints::FreezeRotation;
+    body.constraints = engine::BodyConstraints::FreezeRotation;
     cart.AddComponent<ContactProbe>().events = &events;
     for (const char* side : {"Left", "Right"}) {
         auto& bumper =
@@ -116,8 +116,8 @@ TEST_F(CollisionHooksTest, AContactNamesWhichOfABodysCollidersTouched) {
     EXPECT_EQ(first("Left"), "");
     EXPECT_EQ(first("Cart"), "Cart.collisionEnter:Wall");
     EXPECT_EQ(first("Wall"), "Wall.collisionEnter:Right") << "the object of the collider touched";
-    EXPECT_EQ(cart.GetComponent<ContactProbe>()->lastEnter.thisCollider,
-              ActiveScene().Find("Right")->GetComponent<engine::Collider>());
+    EXPECT_EQ(cart.FindComponent<ContactProbe>()->lastEnter.thisCollider,
+              ActiveScene().Find("Right")->FindComponent<engine::Collider>());
 }
 
 TEST_F(CollisionHooksTest, PairsAreReportedInTheOrderTheirCollidersWereEnabled) {
@@ -169,12 +169,12 @@ TEST_F(CollisionHooksTest, AHandlerMayHalveTheVelocityAndKickTheBody) {
     // The player car's collision response: velocity = half of the last step's, then a
     // sideways impulse. Both take effect in the next step.
     auto& wall = MakeBox("Wall", {0, 1, 10}, {20, 2, 1});
-    wall.GetComponent<engine::Collider>()->friction = 0.0f; // so only the kick moves it sideways
+    wall.FindComponent<engine::Collider>()->friction = 0.0f; // so only the kick moves it sideways
     auto& car = MakeBox("Car", {0, 1, 0}, {2, 1, 4}, 1000.0f);
     engine::RigidBody& body = Body(car);
     body.useGravity = false;
-    body.constraints = engine::RigidbodyConstraints::FreezePositionY |
-                       engine::RigidbodyConstraints::FreezeRotation;
+    body.constraints =
+        engine::BodyConstraints::FreezePositionY | engine::BodyConstraints::FreezeRotation;
     body.SetVelocity({0, 0, 30});
     auto& probe = car.AddComponent<ContactProbe>();
     Vector3 before;

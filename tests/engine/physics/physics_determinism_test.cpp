@@ -19,7 +19,7 @@ using engine::Vector3;
 class Kick : public engine::Behaviour {
 protected:
     void OnTriggerEnter(engine::Collider& other) override {
-        if (engine::RigidBody* body = other.AttachedRigidbody())
+        if (engine::RigidBody* body = other.AttachedBody())
             body->AddForce({0, 4, 1}, engine::ForceMode::VelocityChange);
     }
 };
@@ -69,7 +69,7 @@ Outcome RunScene() {
     padBox.isTrigger = true;
     pad.AddComponent<Kick>();
 
-    Vehicle car = BuildVehicle(engine, CarSpec(), {0, 0.8f, 0});
+    Vehicle car = BuildVehicle(engine, CarParams(), {0, 0.8f, 0});
     car.SetMotor(350.0f);
     car.SetSteer(8.0f);
     bodies.push_back(car.body);

@@ -128,7 +128,7 @@ protected:
     }
 
     static engine::RigidBody& Body(engine::SceneObject& o) {
-        return *o.GetComponent<engine::RigidBody>();
+        return *o.FindComponent<engine::RigidBody>();
     }
 };
 

@@ -33,9 +33,9 @@ const PoolSwitch kSwitches[] = {
     {"Object", [](SceneObject& o, bool on) { o.SetActive(on); }},
     {"Components",
      [](SceneObject& o, bool on) {
-         if (auto* body = o.GetComponent<RigidBody>())
+         if (auto* body = o.FindComponent<RigidBody>())
              body->SetEnabled(on);
-         o.GetComponent<engine::Collider>()->SetEnabled(on);
+         o.FindComponent<engine::Collider>()->SetEnabled(on);
      }},
 };
 
@@ -47,7 +47,7 @@ TEST_P(PhysicsPoolTest, ARecycledCarStartsAfreshWhereItIsPut) {
     auto& wall = MakeBox("Wall", {0, 0, 5}, {6, 4, 0.5f});
     auto& wallProbe = wall.AddComponent<ContactProbe>();
     auto& car = MakeBox("Car", {0, 0, 0}, {1, 1, 2}, 1.0f);
-    auto& body = *car.GetComponent<RigidBody>();
+    auto& body = *car.FindComponent<RigidBody>();
     body.useGravity = false;
     body.continuousCollision = true;
     auto& carProbe = car.AddComponent<ContactProbe>();
@@ -81,7 +81,7 @@ TEST_P(PhysicsPoolTest, QueriesFindARecycledColliderOnlyWhereItIsNow) {
     for (const float mass : {0.0f, 1.0f}) {
         SCOPED_TRACE(mass > 0 ? "body" : "static");
         auto& coin = MakeBox("Coin", {0, 0, 0}, {1, 1, 1}, mass);
-        if (auto* body = coin.GetComponent<RigidBody>())
+        if (auto* body = coin.FindComponent<RigidBody>())
             body->useGravity = false;
         StepPhysics();
         RaycastHit hit;
@@ -112,7 +112,7 @@ TEST_P(PhysicsPoolTest, SettingsChangedWhileOutOfPlayHoldWhenItComesBack) {
     for (const bool kinematicBefore : {false, true}) {
         SCOPED_TRACE(kinematicBefore ? "kinematic to dynamic" : "dynamic to kinematic");
         auto& crate = MakeBox("Crate", {0, 10, 0}, {1, 1, 1}, 1.0f);
-        auto& body = *crate.GetComponent<RigidBody>();
+        auto& body = *crate.FindComponent<RigidBody>();
         body.isKinematic = kinematicBefore;
         StepPhysics(3);
         GetParam().set(crate, false);

@@ -24,7 +24,7 @@ class PhysicsQueriesTest : public PhysicsTest {
 protected:
     void SetUp() override {
         auto& sensor = MakeBox("Sensor", {0, 0, 2});
-        sensor.GetComponent<engine::Collider>()->isTrigger = true;
+        sensor.FindComponent<engine::Collider>()->isTrigger = true;
         MakeBox("Hidden", {0, 0, 4}).SetLayer(2);
         MakeBox("Near", {0, 0, 6});
         MakeBox("Far", {0, 0, 10}).SetLayer(8);
@@ -57,7 +57,7 @@ TEST_P(RayMaskTest, HitsTheFirstColliderTheMaskAndTriggerRuleAllow) {
     EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
     EXPECT_TRUE(Near(hit.point, Vector3{0, 0, c.distance}, 1e-3f));
     EXPECT_TRUE(Near(hit.normal, Vector3::Back(), 1e-3f));
-    EXPECT_EQ(hit.collider, hit.object->GetComponent<engine::Collider>());
+    EXPECT_EQ(hit.collider, hit.object->FindComponent<engine::Collider>());
     EXPECT_EQ(hit.rigidbody, nullptr);
 }
 

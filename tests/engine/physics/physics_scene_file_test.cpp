@@ -8,9 +8,9 @@
 
 namespace {
 
+using engine::BodyConstraints;
 using engine::BoxCollider;
 using engine::RigidBody;
-using engine::RigidbodyConstraints;
 
 class PhysicsSceneFileTest : public lanefire::test::PhysicsTest {};
 
@@ -27,15 +27,47 @@ TEST_F(PhysicsSceneFileTest, ABodyFromAFileFallsOntoAGroundFromTheSameFile) {
     ExpectNoErrors();
     auto* crate = engine.Find("Crate");
     ASSERT_NE(crate, nullptr);
-    auto* body = crate->GetComponent<RigidBody>();
+    auto* body = crate->FindComponent<RigidBody>();
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->mass, 4.0f);
-    EXPECT_EQ(body->constraints, RigidbodyConstraints::FreezeRotation);
-    EXPECT_FLOAT_EQ(crate->GetComponent<BoxCollider>()->friction, 0.9f);
+    EXPECT_EQ(body->constraints, BodyConstraints::FreezeRotation);
+    EXPECT_FLOAT_EQ(crate->FindComponent<BoxCollider>()->friction, 0.9f);
 
     StepPhysics(150); // three seconds: it falls 2.5 m and settles on the ground
     EXPECT_NEAR(crate->GetTransform().Position().y, 0.5f, 0.02f);
     ExpectNoErrors();
+}
+
+// Constraints combine: a list of names or a number of their bits, and nothing outside them.
+TEST_F(PhysicsSceneFileTest, ConstraintsReadAsOneNameAListOfNamesOrTheirBits) {
+    struct Case {
+        const char* value;
+        BodyConstraints expected;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {R"("FreezeAll")", BodyConstraints::FreezeAll, true},
+        {R"(["FreezePositionY", "FreezeRotation"])",
+         BodyConstraints::FreezePositionY | BodyConstraints::FreezeRotation, true},
+        {R"([])", BodyConstraints::None, true},
+        {"58", BodyConstraints::FreezePositionY | BodyConstraints::FreezeRotation, true},
+        {"64", BodyConstraints::None, false},
+        {"-1", BodyConstraints::None, false},
+        {R"(["FreezeRotation", "Sideways"])", BodyConstraints::None, false},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        const std::string scene = std::string(R"({"objects": [{"name": "Box", "components": [
+            {"type": "RigidBody", "constraints": )") +
+                                  c.value + "}]}]}";
+        engine::LoadSceneText(engine, ActiveScene(), scene, "box.json", nullptr);
+        engine::SceneObject* box = engine.Find("Box");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(log.Errors().empty(), c.accepted) << c.value;
+        EXPECT_EQ(box->FindComponent<RigidBody>()->constraints, c.expected) << c.value;
+        engine.Destroy(*box);
+        Step();
+    }
 }
 
 } // namespace

@@ -32,7 +32,7 @@ TEST(PhysicsSystemServiceTest, RegistersItselfAndWelcomesBodiesMadeBeforeIt) {
         EXPECT_EQ(engine.GetService<PhysicsSystem>(), &physics);
         EXPECT_EQ(PhysicsSystem::Current(), &physics);
         EXPECT_TRUE(body.IsSimulated());
-        EXPECT_TRUE(ball.GetComponent<engine::Collider>()->IsSimulated());
+        EXPECT_TRUE(ball.FindComponent<engine::Collider>()->IsSimulated());
         for (int i = 0; i < 10; ++i) {
             clock.Advance(0.02);
             engine.RunFrame();

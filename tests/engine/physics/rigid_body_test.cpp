@@ -13,9 +13,9 @@
 namespace lanefire::test {
 namespace {
 
+using engine::BodyConstraints;
 using engine::ForceMode;
 using engine::RigidBody;
-using engine::RigidbodyConstraints;
 using engine::Vector3;
 
 using RigidBodyTest = PhysicsTest;
@@ -168,8 +168,7 @@ TEST_F(RigidBodyTest, FrozenAxesStayFrozenThroughACollision) {
     auto& car = MakeBox("Car", {0, 1, 0}, {2, 1, 4}, 1000.0f);
     RigidBody& carBody = Body(car);
     carBody.useGravity = false;
-    carBody.constraints =
-        RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation;
+    carBody.constraints = BodyConstraints::FreezePositionY | BodyConstraints::FreezeRotation;
     const engine::Quaternion turned = engine::Quaternion::Euler(0, 10, 0);
     carBody.SetRotation(turned);
     auto& rock = MakeBox("Rock", {2.5f, 2.2f, 1.5f}, {1, 1, 1}, 500.0f);

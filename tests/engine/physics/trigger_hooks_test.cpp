@@ -61,11 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
             "DynamicBody",
             [](PhysicsTest& t, SceneObject*& gate, SceneObject*& mover) {
                 auto& g = static_cast<TriggerPassTest&>(t).MakeBox("Gate", {0, 0, 0}, {2, 2, 2});
-                g.GetComponent<engine::Collider>()->isTrigger = true;
+                g.FindComponent<engine::Collider>()->isTrigger = true;
                 gate = &g;
                 mover =
                     &static_cast<TriggerPassTest&>(t).MakeSphere("Ball", {-6, 0, 0}, 0.5f, 1.0f);
-                auto& b = *mover->GetComponent<engine::RigidBody>();
+                auto& b = *mover->FindComponent<engine::RigidBody>();
                 b.useGravity = false;
                 b.SetVelocity({6, 0, 0});
             },
@@ -74,14 +74,14 @@ INSTANTIATE_TEST_SUITE_P(
             "KinematicBody",
             [](PhysicsTest& t, SceneObject*& gate, SceneObject*& mover) {
                 auto& g = static_cast<TriggerPassTest&>(t).MakeBox("Gate", {0, 0, 0}, {2, 2, 2});
-                g.GetComponent<engine::Collider>()->isTrigger = true;
+                g.FindComponent<engine::Collider>()->isTrigger = true;
                 gate = &g;
                 mover =
                     &static_cast<TriggerPassTest&>(t).MakeBox("Cart", {-6, 0, 0}, {1, 1, 1}, 1.0f);
-                mover->GetComponent<engine::RigidBody>()->isKinematic = true;
+                mover->FindComponent<engine::RigidBody>()->isKinematic = true;
             },
             [](SceneObject& m, int step) {
-                m.GetComponent<engine::RigidBody>()->MovePosition(
+                m.FindComponent<engine::RigidBody>()->MovePosition(
                     {-6.0f + 0.12f * (step + 1), 0, 0});
             }},
         PassCase{"TriggerOnTheBody",
@@ -89,9 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
                      gate = &static_cast<TriggerPassTest&>(t).MakeBox("Post", {0, 0, 0}, {2, 2, 2});
                      auto& m = static_cast<TriggerPassTest&>(t).MakeSphere("Sensor", {-6, 0, 0},
                                                                            0.5f, 1.0f);
-                     m.GetComponent<engine::Collider>()->isTrigger = true;
-                     m.GetComponent<engine::RigidBody>()->useGravity = false;
-                     m.GetComponent<engine::RigidBody>()->SetVelocity({6, 0, 0});
+                     m.FindComponent<engine::Collider>()->isTrigger = true;
+                     m.FindComponent<engine::RigidBody>()->useGravity = false;
+                     m.FindComponent<engine::RigidBody>()->SetVelocity({6, 0, 0});
                      mover = &m;
                  },
                  [](SceneObject&, int) {}},
@@ -99,11 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
             "SmallFastSphere",
             [](PhysicsTest& t, SceneObject*& gate, SceneObject*& mover) {
                 auto& g = static_cast<TriggerPassTest&>(t).MakeBox("Gate", {0, 0, 0}, {2, 2, 2});
-                g.GetComponent<engine::Collider>()->isTrigger = true;
+                g.FindComponent<engine::Collider>()->isTrigger = true;
                 gate = &g;
                 mover =
                     &static_cast<TriggerPassTest&>(t).MakeSphere("Pellet", {-6, 0, 0}, 0.1f, 0.1f);
-                auto& b = *mover->GetComponent<engine::RigidBody>();
+                auto& b = *mover->FindComponent<engine::RigidBody>();
                 b.useGravity = false;
                 b.SetVelocity({12, 0, 0}); // 0.24 m a step
             },
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TriggerHooksTest, TeleportingInAndOutReportsEnterAndExitOnce) {
     auto& gate = MakeBox("Gate", {0, 0, 0}, {2, 2, 2});
-    gate.GetComponent<engine::Collider>()->isTrigger = true;
+    gate.FindComponent<engine::Collider>()->isTrigger = true;
     auto& probe = gate.AddComponent<ContactProbe>();
     auto& ball = MakeSphere("Ball", {-20, 0, 0}, 0.5f, 1.0f);
     engine::RigidBody& body = Body(ball);
@@ -140,7 +140,7 @@ class TriggerSwitchTest : public PhysicsTest, public ::testing::WithParamInterfa
 
 TEST_P(TriggerSwitchTest, LeavingBySwitchingOffIsSilentAndComingBackEntersAgain) {
     auto& gate = MakeBox("Gate", {0, 0, 0}, {2, 2, 2});
-    gate.GetComponent<engine::Collider>()->isTrigger = true;
+    gate.FindComponent<engine::Collider>()->isTrigger = true;
     auto& gateProbe = gate.AddComponent<ContactProbe>();
     auto& ball = MakeSphere("Ball", {0, 0, 0}, 0.5f, 1.0f);
     Body(ball).useGravity = false;
@@ -171,11 +171,11 @@ INSTANTIATE_TEST_SUITE_P(
                                                   bool on) { ball.SetActive(on); }},
                       SwitchCase{"GateCollider",
                                  [](SceneObject& gate, SceneObject&, bool on) {
-                                     gate.GetComponent<engine::Collider>()->SetEnabled(on);
+                                     gate.FindComponent<engine::Collider>()->SetEnabled(on);
                                  }},
                       SwitchCase{"BallCollider",
                                  [](SceneObject&, SceneObject& ball, bool on) {
-                                     ball.GetComponent<engine::Collider>()->SetEnabled(on);
+                                     ball.FindComponent<engine::Collider>()->SetEnabled(on);
                                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -187,11 +187,11 @@ TEST_F(TriggerHooksTest, ATriggerOnAVehicleChildSeesWallsAndStarsAndTellsBothObj
     bike.AddComponent<engine::BoxCollider>();
     bike.AddComponent<ContactProbe>().events = &events;
     auto& sensor = MakeBox("Sensor", {0, 0, 0}, {1, 1, 2}, 0.0f, &bike);
-    sensor.GetComponent<engine::Collider>()->isTrigger = true;
+    sensor.FindComponent<engine::Collider>()->isTrigger = true;
     sensor.AddComponent<ContactProbe>().events = &events;
     auto& wall = MakeBox("Wall", {0, 0, 5}, {4, 4, 0.5f});
-    wall.GetComponent<engine::Collider>()->isTrigger = true;
-    MakeSphere("Star", {0, 0, 9}, 0.5f).GetComponent<engine::Collider>()->isTrigger = true;
+    wall.FindComponent<engine::Collider>()->isTrigger = true;
+    MakeSphere("Star", {0, 0, 9}, 0.5f).FindComponent<engine::Collider>()->isTrigger = true;
     body.SetVelocity({0, 0, 10});
     StepPhysics(150);
     // Stays collapsed: the sensor crosses the wall, then the star.
@@ -218,7 +218,7 @@ TEST_F(TriggerHooksTest, ATriggerOnAVehicleChildSeesWallsAndStarsAndTellsBothObj
 
 TEST_F(TriggerHooksTest, TwoStaticCollidersNeverMeet) {
     auto& gate = MakeBox("Gate", {0, 0, 0}, {2, 2, 2});
-    gate.GetComponent<engine::Collider>()->isTrigger = true;
+    gate.FindComponent<engine::Collider>()->isTrigger = true;
     auto& probe = gate.AddComponent<ContactProbe>();
     MakeBox("Rock", {0.5f, 0, 0}, {1, 1, 1});
     StepPhysics(5);
@@ -233,7 +233,7 @@ TEST_F(TriggerHooksTest, ACoinMayPutItselfAwayInItsEnterHook) {
     Body(player).SetVelocity({10, 0, 0});
     auto& playerProbe = player.AddComponent<ContactProbe>();
     auto& coin = MakeSphere("Coin", {0, 0, 0}, 0.5f, 1.0f);
-    coin.GetComponent<engine::Collider>()->isTrigger = true;
+    coin.FindComponent<engine::Collider>()->isTrigger = true;
     Body(coin).useGravity = false;
     auto& coinProbe = coin.AddComponent<ContactProbe>();
     coinProbe.onTriggerEnter = [&](engine::Collider&) { coin.SetActive(false); };

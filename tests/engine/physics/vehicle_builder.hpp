@@ -35,7 +35,7 @@ struct Vehicle {
     }
 };
 
-struct VehicleSpec {
+struct VehicleParams {
     float mass = 1000.0f;
     engine::Vector3 chassis{1.8f, 0.5f, 4.0f};
     std::vector<engine::Vector3> wheelMounts; // front ones first, in the body's space
@@ -48,16 +48,16 @@ struct VehicleSpec {
 };
 
 /// A 1000 kg car on four wheels 1.6 m apart and 2.8 m from axle to axle.
-inline VehicleSpec CarSpec() {
-    VehicleSpec s;
+inline VehicleParams CarParams() {
+    VehicleParams s;
     s.wheelMounts = {
         {-0.8f, -0.1f, 1.4f}, {0.8f, -0.1f, 1.4f}, {-0.8f, -0.1f, -1.4f}, {0.8f, -0.1f, -1.4f}};
     return s;
 }
 
 /// A 200 kg bike on two wheels 1.4 m apart; it needs holding upright.
-inline VehicleSpec BikeSpec() {
-    VehicleSpec s;
+inline VehicleParams BikeParams() {
+    VehicleParams s;
     s.mass = 200.0f;
     s.chassis = {0.4f, 0.6f, 1.8f};
     s.wheelMounts = {{0, -0.2f, 0.7f}, {0, -0.2f, -0.7f}};
@@ -68,24 +68,24 @@ inline VehicleSpec BikeSpec() {
     return s;
 }
 
-inline Vehicle BuildVehicle(engine::Engine& engine, const VehicleSpec& spec,
+inline Vehicle BuildVehicle(engine::Engine& engine, const VehicleParams& params,
                             const engine::Vector3& position, const std::string& name = "Vehicle") {
     Vehicle v;
     v.object = &engine.CreateObject(name);
     v.object->GetTransform().SetPosition(position);
-    v.object->AddComponent<engine::BoxCollider>().size = spec.chassis;
+    v.object->AddComponent<engine::BoxCollider>().size = params.chassis;
     v.body = &v.object->AddComponent<engine::RigidBody>();
-    v.body->mass = spec.mass;
-    v.frontCount = spec.frontCount;
-    for (std::size_t i = 0; i < spec.wheelMounts.size(); ++i) {
+    v.body->mass = params.mass;
+    v.frontCount = params.frontCount;
+    for (std::size_t i = 0; i < params.wheelMounts.size(); ++i) {
         engine::SceneObject& w = engine.CreateObject(name + ".Wheel" + std::to_string(i), v.object);
-        w.GetTransform().SetLocalPosition(spec.wheelMounts[i]);
+        w.GetTransform().SetLocalPosition(params.wheelMounts[i]);
         auto& wheel = w.AddComponent<engine::WheelCollider>();
-        wheel.radius = spec.radius;
-        wheel.suspensionDistance = spec.suspension;
-        wheel.spring = spec.spring;
-        wheel.damper = spec.damper;
-        wheel.targetPosition = spec.targetPosition;
+        wheel.radius = params.radius;
+        wheel.suspensionDistance = params.suspension;
+        wheel.spring = params.spring;
+        wheel.damper = params.damper;
+        wheel.targetPosition = params.targetPosition;
         v.wheels.push_back(&wheel);
     }
     return v;

@@ -17,7 +17,7 @@
 namespace lanefire::test {
 namespace {
 
-using engine::RigidbodyConstraints;
+using engine::BodyConstraints;
 using engine::Vector3;
 using engine::WheelCollider;
 using engine::WheelHit;
@@ -32,61 +32,61 @@ void PrintTo(Kind kind, std::ostream* os) {
 
 class WheelTest : public PhysicsTest, public ::testing::WithParamInterface<Kind> {
 protected:
-    VehicleSpec Spec() const { return GetParam() == Kind::Car ? CarSpec() : BikeSpec(); }
+    VehicleParams Params() const { return GetParam() == Kind::Car ? CarParams() : BikeParams(); }
     // Dropped just above its resting height and left to settle.
-    Vehicle Place(const VehicleSpec& spec) {
+    Vehicle Place(const VehicleParams& params) {
         ground = &MakeMeshGround();
-        Vehicle v = BuildVehicle(engine, spec, {0, 0.75f, 0});
+        Vehicle v = BuildVehicle(engine, params, {0, 0.75f, 0});
         if (GetParam() == Kind::Bike)
             v.body->constraints =
-                RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ;
+                BodyConstraints::FreezeRotationX | BodyConstraints::FreezeRotationZ;
         return v;
     }
     engine::SceneObject* ground = nullptr;
 };
 
 TEST_P(WheelTest, SuspensionRestsWhereTheSpringsCarryTheWeight) {
-    VehicleSpec spec = Spec();
-    spec.targetPosition = 0.25f;
-    Vehicle v = Place(spec);
+    VehicleParams params = Params();
+    params.targetPosition = 0.25f;
+    Vehicle v = Place(params);
     StepPhysics(300);
-    const float n = static_cast<float>(spec.wheelMounts.size());
+    const float n = static_cast<float>(params.wheelMounts.size());
     const float expected =
-        spec.targetPosition * spec.suspension + spec.mass * 9.81f / (n * spec.spring);
+        params.targetPosition * params.suspension + params.mass * 9.81f / (n * params.spring);
     for (WheelCollider* w : v.wheels) {
         ASSERT_TRUE(w->IsGrounded());
         EXPECT_NEAR(w->Compression(), expected, 1e-4f);
         WheelHit hit;
         ASSERT_TRUE(w->GetGroundHit(hit));
-        EXPECT_NEAR(hit.force, spec.mass * 9.81f / n, 0.5f);
-        EXPECT_EQ(hit.collider, ground->GetComponent<engine::Collider>());
+        EXPECT_NEAR(hit.force, params.mass * 9.81f / n, 0.5f);
+        EXPECT_EQ(hit.collider, ground->FindComponent<engine::Collider>());
         EXPECT_TRUE(Near(hit.normal, Vector3::Up(), 1e-4f));
         // The wheel's centre sits one radius above the ground.
         Vector3 centre;
         engine::Quaternion turn;
         w->GetWorldPose(centre, turn);
-        EXPECT_NEAR(centre.y, spec.radius, 1e-3f);
+        EXPECT_NEAR(centre.y, params.radius, 1e-3f);
     }
     EXPECT_NEAR(v.object->GetTransform().Position().y,
-                spec.radius + spec.suspension - expected - spec.wheelMounts[0].y, 1e-3f);
+                params.radius + params.suspension - expected - params.wheelMounts[0].y, 1e-3f);
     EXPECT_LT(v.body->Velocity().Magnitude(), 1e-3f) << "a parked vehicle does not creep";
     ExpectNoErrors();
 }
 
 TEST_P(WheelTest, MotorTorqueDrivesItForwardAtTheRimSpeed) {
-    Vehicle v = Place(Spec());
+    Vehicle v = Place(Params());
     StepPhysics(50);
     const float torque = GetParam() == Kind::Car ? 400.0f : 200.0f;
     v.SetMotor(torque);
     StepPhysics(100);
     // Rolling without slip, the driven wheels push with T / r, less the spin-up of every wheel.
-    const VehicleSpec s = Spec();
+    const VehicleParams s = Params();
     const float driven = static_cast<float>(s.wheelMounts.size() - s.frontCount);
     const float spinMass = static_cast<float>(s.wheelMounts.size()) * 0.5f * 20.0f;
     const float accel = driven * torque / s.radius / (s.mass + spinMass);
     EXPECT_NEAR(v.ForwardSpeed(), accel * 2.0f, 0.1f * accel * 2.0f);
     // The driven wheels turn a little faster than the ground goes by (the slip that makes
-    // the grip), but stay below the curve's extremum: traction, not wheelspin. The free
+    // the grip), but stay below the curve's peak: traction, not wheelspin. The free
     // wheels just roll (a step behind the body's speed-up).
     for (std::size_t i = 0; i < v.wheels.size(); ++i) {
         WheelHit hit;
@@ -96,14 +96,14 @@ TEST_P(WheelTest, MotorTorqueDrivesItForwardAtTheRimSpeed) {
             EXPECT_NEAR(rim, v.ForwardSpeed(), 0.02f * v.ForwardSpeed());
         } else {
             EXPECT_GT(hit.forwardSlip, 0.0f);
-            EXPECT_LT(hit.forwardSlip, v.wheels[i]->forwardFriction.extremumSlip);
+            EXPECT_LT(hit.forwardSlip, v.wheels[i]->forwardFriction.peakSlip);
         }
     }
     EXPECT_NEAR(v.object->GetTransform().Position().x, 0.0f, 0.01f) << "straight ahead";
 }
 
 TEST_P(WheelTest, BrakesStopItWithoutTurningAWheelBackwards) {
-    Vehicle v = Place(Spec());
+    Vehicle v = Place(Params());
     StepPhysics(50);
     v.body->SetVelocity(v.Forward() * 12.0f);
     StepPhysics(20);
@@ -122,7 +122,7 @@ TEST_P(WheelTest, BrakesStopItWithoutTurningAWheelBackwards) {
 }
 
 TEST_P(WheelTest, SteeringRightTurnsItRight) {
-    Vehicle v = Place(Spec());
+    Vehicle v = Place(Params());
     StepPhysics(50);
     v.SetMotor(GetParam() == Kind::Car ? 300.0f : 150.0f);
     v.SetSteer(20.0f);
@@ -134,8 +134,8 @@ TEST_P(WheelTest, SteeringRightTurnsItRight) {
 }
 
 TEST_P(WheelTest, AHardBrakeOnASlipperyRoadLocksTheWheels) {
-    VehicleSpec spec = Spec();
-    Vehicle v = Place(spec);
+    VehicleParams params = Params();
+    Vehicle v = Place(params);
     for (WheelCollider* w : v.wheels) {
         w->forwardFriction.stiffness = 0.2f;
         w->sidewaysFriction.stiffness = 0.2f;
@@ -152,7 +152,7 @@ TEST_P(WheelTest, AHardBrakeOnASlipperyRoadLocksTheWheels) {
         ASSERT_TRUE(w->GetGroundHit(hit));
         EXPECT_NEAR(hit.forwardSlip, -1.0f, 1e-3f);
     }
-    // Locked, the tyres slide at the curve's asymptote: 0.2 stiffness x 0.5 grip x g.
+    // Locked, the tyres slide at the curve's sliding grip: 0.2 stiffness x 0.5 grip x g.
     const float before = v.ForwardSpeed();
     StepPhysics(50);
     EXPECT_NEAR(before - v.ForwardSpeed(), 0.1f * 9.81f, 0.25f);
@@ -161,15 +161,15 @@ TEST_P(WheelTest, AHardBrakeOnASlipperyRoadLocksTheWheels) {
 INSTANTIATE_TEST_SUITE_P(Vehicles, WheelTest, ::testing::Values(Kind::Car, Kind::Bike),
                          [](const auto& info) { return std::string(KindName(info.param)); });
 
-TEST(WheelFrictionCurveTest, RisesToTheExtremumAndLevelsAtTheAsymptote) {
-    const engine::WheelFrictionCurve curve{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
+TEST(TyreGripCurveTest, RisesToThePeakAndLevelsOffAtTheSlidingGrip) {
+    const engine::TyreGripCurve curve{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
     struct Point {
         float slip, grip;
     };
     for (const Point& p : {Point{0, 0}, Point{0.2f, 0.75f}, Point{0.4f, 1.0f}, Point{0.6f, 0.75f},
                            Point{0.8f, 0.5f}, Point{5.0f, 0.5f}, Point{-0.4f, 1.0f}})
         EXPECT_NEAR(curve.Evaluate(p.slip), p.grip, 1e-5f) << "slip " << p.slip;
-    engine::WheelFrictionCurve ice = curve;
+    engine::TyreGripCurve ice = curve;
     ice.stiffness = 0.2f;
     EXPECT_NEAR(ice.Evaluate(0.4f), 0.2f, 1e-6f);
 }
@@ -180,7 +180,7 @@ TEST_F(WheelColliderTest, ABrakedCarHoldsOnASlopeAndAFreeOneRollsDown) {
     // (The bike is left out: with its pitch frozen, its springs push straight up and hold it
     // on any slope by themselves.)
     MakeMeshGround(20, 10.0f, 8.0f);
-    Vehicle v = BuildVehicle(engine, CarSpec(), {0, 0.75f, 0});
+    Vehicle v = BuildVehicle(engine, CarParams(), {0, 0.75f, 0});
     v.SetBrake(3000.0f);
     StepPhysics(150);
     const Vector3 parked = v.object->GetTransform().Position();
@@ -199,7 +199,7 @@ TEST_F(WheelColliderTest, AWheelWithoutABodyDoesNothing) {
     wheel.motorTorque = 100.0f;
     StepPhysics(5);
     EXPECT_FALSE(wheel.IsGrounded());
-    EXPECT_EQ(wheel.AttachedRigidbody(), nullptr);
+    EXPECT_EQ(wheel.AttachedBody(), nullptr);
     WheelHit hit;
     EXPECT_FALSE(wheel.GetGroundHit(hit));
     ExpectNoErrors();

@@ -36,7 +36,7 @@ public:
     void Hit(int id) {
         ids.push_back(id);
         if (id == 1 && !playOnCall.empty())
-            Object().GetComponent<Animator>()->Play(playOnCall);
+            Object().FindComponent<Animator>()->Play(playOnCall);
         if (hideOnCall)
             Object().SetActive(false);
     }
@@ -415,8 +415,8 @@ TEST_F(AnimatorTest, LoadsFromASceneFile) {
     ASSERT_TRUE(engine::LoadSceneText(engine, ActiveScene(), text, "scenes/Coins.json", nullptr));
     ExpectNoErrors();
     SceneObject& coins = *engine.Find("Coins");
-    auto& animator = *coins.GetComponent<Animator>();
-    auto& probe = *coins.GetComponent<EventProbe>();
+    auto& animator = *coins.FindComponent<Animator>();
+    auto& probe = *coins.FindComponent<EventProbe>();
     Step(30);
     EXPECT_EQ(animator.CurrentState(), "Idle");
     EXPECT_NEAR(coins.GetTransform().LocalEulerAngles().z, 45.0f, 0.1f);
@@ -438,7 +438,7 @@ TEST_F(AnimatorTest, ASavedAnimatorLoadsBackTheSame) {
     ASSERT_TRUE(engine::LoadSceneText(engine, again, saved, "saved.json", nullptr));
     ExpectNoErrors();
     EXPECT_EQ(engine::WriteSceneText(again), saved);
-    const Animator& animator = *engine.Find("Coins")->GetComponent<Animator>();
+    const Animator& animator = *engine.Find("Coins")->FindComponent<Animator>();
     ASSERT_EQ(animator.states.size(), 2u);
     const auto& events = animator.states[1].events;
     ASSERT_EQ(events.size(), 2u);

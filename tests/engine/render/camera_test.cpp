@@ -61,7 +61,7 @@ TEST_P(CameraConversions, RoundTripAndPinTheCentre) {
     if (!c.orthographic) {
         const Vector3 corner = cam.ViewportToWorldPoint({1, 1, 10});
         const Vector3 local = obj.GetTransform().InverseTransformPoint(corner);
-        const float halfHeight = std::tan(c.fieldOfView * engine::mathf::kDeg2Rad * 0.5f) * 10.0f;
+        const float halfHeight = std::tan(c.fieldOfView * engine::scalar::kDeg2Rad * 0.5f) * 10.0f;
         EXPECT_NEAR(local.y, halfHeight, 1e-3f);
         EXPECT_NEAR(local.x, halfHeight * cam.Aspect(), 1e-3f);
     }

@@ -315,7 +315,7 @@ TEST_P(ParticleShape, StartsInsideTheShapeMovingTheShapesWay) {
     ps.shapeBox = {1, 2, 3};
     ps.startSpeed = 1;
     ps.Emit(200);
-    const float cosLimit = std::cos(30.0f * engine::mathf::kDeg2Rad) - 1e-4f;
+    const float cosLimit = std::cos(30.0f * engine::scalar::kDeg2Rad) - 1e-4f;
     for (const auto& p : ps.Particles()) {
         const Vector3 dir = p.velocity.Normalized();
         switch (ps.shape) {
@@ -543,7 +543,7 @@ TEST_F(ParticleTest, LoadsFromASceneFile) {
     Textures textures;
     const char* text = R"({"objects": [
       {"name": "Sparks", "position": [0, 1, 0], "components": [
-        {"type": "ParticleSystem", "duration": 0.5, "looping": false, "playOnAwake": true,
+        {"type": "ParticleSystem", "duration": 0.5, "looping": false, "playOnEnable": true,
          "startLifetime": [1, 2], "startSpeed": 0, "startSize": 0.25,
          "startColor": "#ff0000", "rateOverTime": 0,
          "bursts": [{"time": 0, "count": 12}, {"time": 0.25, "count": 3}],
@@ -551,12 +551,12 @@ TEST_F(ParticleTest, LoadsFromASceneFile) {
          "simulationSpace": "World", "gravityModifier": 0.5,
          "sizeOverLifetime": {"keys": [[0, 1], [1, 0]]},
          "texture": "textures/spark", "blend": "Additive"}]},
-      {"name": "Idle", "components": [{"type": "ParticleSystem", "playOnAwake": false}]}
+      {"name": "Idle", "components": [{"type": "ParticleSystem", "playOnEnable": false}]}
     ]})";
     ASSERT_TRUE(engine::LoadSceneText(engine, ActiveScene(), text, "scenes/Fx.json", &textures));
     ExpectNoErrors();
-    auto* ps = engine.Find("Sparks")->GetComponent<ParticleSystem>();
-    auto* idle = engine.Find("Idle")->GetComponent<ParticleSystem>();
+    auto* ps = engine.Find("Sparks")->FindComponent<ParticleSystem>();
+    auto* idle = engine.Find("Idle")->FindComponent<ParticleSystem>();
     ASSERT_NE(ps, nullptr);
     ASSERT_NE(idle, nullptr);
     EXPECT_TRUE(ps->IsPlaying());
@@ -590,7 +590,7 @@ TEST_F(ParticleTest, ASavedSystemLoadsBackTheSame) {
     ASSERT_TRUE(engine::LoadSceneText(engine, again, saved, "saved.json", nullptr));
     ExpectNoErrors();
     EXPECT_EQ(engine::WriteSceneText(again), saved);
-    const auto& ps = *engine.Find("Fx")->GetComponent<ParticleSystem>();
+    const auto& ps = *engine.Find("Fx")->FindComponent<ParticleSystem>();
     EXPECT_EQ(ps.startLifetime, engine::RandomRange(0.5f, 1.5f));
     EXPECT_EQ(ps.blend, engine::ParticleBlend::Additive);
     EXPECT_EQ(ps.alphaOverLifetime.PostWrap(), engine::CurveWrap::Loop);
@@ -607,7 +607,7 @@ TEST_F(ParticleTest, BadValuesInASceneFileAreReportedAndKeepTheirDefaults) {
     EXPECT_NE(errors[1].find("/objects/0/components/0/startSize"), std::string::npos) << errors[1];
     EXPECT_NE(errors[2].find("/objects/0/components/0/bursts/0/count"), std::string::npos)
         << errors[2];
-    auto* ps = engine.Find("Fx")->GetComponent<ParticleSystem>();
+    auto* ps = engine.Find("Fx")->FindComponent<ParticleSystem>();
     ASSERT_NE(ps, nullptr);
     EXPECT_EQ(ps->shape, engine::EmitterShape::Cone);
     EXPECT_EQ(ps->startSize, engine::RandomRange(1.0f));

@@ -280,12 +280,12 @@ TEST_F(NullRendererTest, SceneFilesSetTheRenderComponents) {
     EXPECT_EQ(main->Object().Name(), "Main");
     EXPECT_FLOAT_EQ(main->fieldOfView, 70.0f);
     EXPECT_EQ(main->clearFlags, engine::CameraClear::SolidColor);
-    auto* car = engine.Find("Car")->GetComponent<MeshRenderer>();
+    auto* car = engine.Find("Car")->FindComponent<MeshRenderer>();
     ASSERT_NE(car, nullptr);
     ASSERT_TRUE(car->mesh);
     EXPECT_EQ(car->mesh->TriangleCount(), 12u);
     EXPECT_EQ(car->sortingOrder, 3);
-    EXPECT_FLOAT_EQ(engine.Find("Sun")->GetComponent<engine::Light>()->intensity, 1.2f);
+    EXPECT_FLOAT_EQ(engine.Find("Sun")->FindComponent<engine::Light>()->intensity, 1.2f);
     EXPECT_TRUE(renderer->Settings().fog);
     EXPECT_FLOAT_EQ(renderer->Settings().fogEnd, 90.0f);
     EXPECT_TRUE(engine::ApproxEqual(renderer->Settings().sky.horizonColor,

@@ -93,8 +93,10 @@ public:
 // Holds a template to copy at run time.
 class CarSpawner : public engine::Component {
 public:
-    engine::Ref<engine::SceneObject> prefab;
-    static void Describe(engine::TypeBuilder& t) { t.Field<&CarSpawner::prefab>("prefab"); }
+    engine::Ref<engine::SceneObject> spawnTemplate;
+    static void Describe(engine::TypeBuilder& t) {
+        t.Field<&CarSpawner::spawnTemplate>("spawnTemplate");
+    }
 };
 
 } // namespace scene_test
@@ -150,7 +152,7 @@ protected:
     }
     template <class T>
     T& Comp(std::string_view path) {
-        T* c = Get(path).GetComponent<T>();
+        T* c = Get(path).FindComponent<T>();
         EXPECT_NE(c, nullptr) << path;
         return *c;
     }
@@ -189,7 +191,7 @@ TEST_F(SceneFileTest, ObjectsTransformsAndFieldsLand) {
     EXPECT_EQ(mover.lane, 2);
     EXPECT_EQ(mover.side, scene_test::Lane::Right);
     EXPECT_EQ(mover.label, "me");
-    EXPECT_TRUE(mover.IsActiveAndEnabled());
+    EXPECT_TRUE(mover.IsLive());
     auto& marker = Comp<Paint>("Player");
     EXPECT_FALSE(marker.Enabled());
     EXPECT_EQ(marker.value, 4);
@@ -254,7 +256,7 @@ TEST_F(SceneFileTest, TemplateUsesCopyTheTemplateWithTheirOverrides) {
     EXPECT_EQ(Comp<Paint>("Car/Body").value, 1);
     SceneObject* root = templates.Get("templates/Car");
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->GetComponent<Mover>()->speed, 5.0f);
+    EXPECT_EQ(root->FindComponent<Mover>()->speed, 5.0f);
     EXPECT_EQ(root->GetTransform().ChildCount(), 2u);
 }
 
@@ -289,10 +291,10 @@ TEST_F(SceneFileTest, ReferencesInsideATemplatePointAtEachCopy) {
     EXPECT_EQ(one, &Get("One/Body"));
     EXPECT_EQ(two, &Get("Two/Body"));
     // And a run-time copy gets its own as well.
-    SceneObject* three = engine::InstantiateTemplate(engine, "templates/Car", {5, 0, 0},
-                                                     engine::Quaternion::Identity());
+    SceneObject* three =
+        engine::CopyTemplate(engine, "templates/Car", {5, 0, 0}, engine::Quaternion::Identity());
     ASSERT_NE(three, nullptr);
-    EXPECT_EQ(three->GetComponent<Mover>()->target.Get(), three->GetTransform().Find("Body"));
+    EXPECT_EQ(three->FindComponent<Mover>()->target.Get(), three->GetTransform().Find("Body"));
     EXPECT_EQ(three->GetTransform().Position(), (Vector3{5, 0, 0}));
     EXPECT_TRUE(three->ActiveInHierarchy());
 }
@@ -316,17 +318,17 @@ TEST_F(SceneFileTest, ReferencesInRecordsPointAtEachCopyToo) {
 
 TEST_F(SceneFileTest, ATemplateReferenceHoldsTheTemplateRootWhichNeverRuns) {
     templates.AddSource("templates/Self", R"({"objects": [{"name": "Self",
-        "components": [{"type": "CarSpawner", "prefab": {"template": "templates/Self"}}]}]})");
+        "components": [{"type": "CarSpawner", "spawnTemplate": {"template": "templates/Self"}}]}]})");
     ASSERT_TRUE(Load(R"({"objects": [
-        {"name": "Factory", "components": [{"type": "CarSpawner", "prefab": {"template": "templates/Car"}}]},
+        {"name": "Factory", "components": [{"type": "CarSpawner", "spawnTemplate": {"template": "templates/Car"}}]},
         {"template": "templates/Self"}
     ]})"));
     ExpectNoErrors();
-    SceneObject* prefab = Comp<CarSpawner>("Factory").prefab.Get();
-    ASSERT_NE(prefab, nullptr);
-    EXPECT_EQ(prefab, templates.Get("templates/Car"));
-    EXPECT_EQ(&prefab->GetScene(), &templates.GetScene());
-    EXPECT_FALSE(prefab->ActiveInHierarchy());
+    SceneObject* spawnTemplate = Comp<CarSpawner>("Factory").spawnTemplate.Get();
+    ASSERT_NE(spawnTemplate, nullptr);
+    EXPECT_EQ(spawnTemplate, templates.Get("templates/Car"));
+    EXPECT_EQ(&spawnTemplate->GetScene(), &templates.GetScene());
+    EXPECT_FALSE(spawnTemplate->ActiveInHierarchy());
     EXPECT_EQ(events.Of("Car"), std::vector<std::string>{}); // the template never ran
     // Found by no search, though it is active itself.
     EXPECT_EQ(engine.Find("Car"), nullptr);
@@ -335,10 +337,10 @@ TEST_F(SceneFileTest, ATemplateReferenceHoldsTheTemplateRootWhichNeverRuns) {
     // then points at the copy.
     SceneObject* self = templates.Get("templates/Self");
     ASSERT_NE(self, nullptr);
-    EXPECT_EQ(self->GetComponent<CarSpawner>()->prefab.Get(), self);
-    EXPECT_EQ(Comp<CarSpawner>("/Self").prefab.Get(), &Get("/Self"));
-    SceneObject& copy = engine.Copy(*prefab);
-    EXPECT_EQ(copy.GetComponent<Mover>()->speed, 5.0f);
+    EXPECT_EQ(self->FindComponent<CarSpawner>()->spawnTemplate.Get(), self);
+    EXPECT_EQ(Comp<CarSpawner>("/Self").spawnTemplate.Get(), &Get("/Self"));
+    SceneObject& copy = engine.Copy(*spawnTemplate);
+    EXPECT_EQ(copy.FindComponent<Mover>()->speed, 5.0f);
     EXPECT_EQ(events.Of("Car"), (std::vector<std::string>{"Car.create", "Car.enable"}));
 }
 
@@ -393,8 +395,8 @@ TEST_F(SceneFileTest, BuildingInStepsStaysOutOfSightUntilActivated) {
     builder.Activate();
     ExpectNoErrors();
     EXPECT_EQ(target.RootCount(), 3u);
-    EXPECT_EQ(engine.Find("A")->GetComponent<Mover>()->target.Get(), engine.Find("C"));
-    EXPECT_TRUE(engine.Find("A")->GetComponent<Mover>()->targetAtCreate);
+    EXPECT_EQ(engine.Find("A")->FindComponent<Mover>()->target.Get(), engine.Find("C"));
+    EXPECT_TRUE(engine.Find("A")->FindComponent<Mover>()->targetAtCreate);
     EXPECT_EQ(events.Of("A"), (std::vector<std::string>{"A.create", "A.enable"}));
 }
 
@@ -423,7 +425,7 @@ TEST_F(SceneFileTest, ASavedSceneLoadsBackTheSame) {
                         {"type": "Paint", "enabled": false, "tint": [0.1, 0.2, 0.3, 0.4]}]},
         {"name": "B", "active": false, "layer": 30, "children": [{"name": "Inner"}]},
         {"template": "templates/Car", "name": "C"},
-        {"name": "F", "components": [{"type": "CarSpawner", "prefab": {"template": "templates/Car"}}]},
+        {"name": "F", "components": [{"type": "CarSpawner", "spawnTemplate": {"template": "templates/Car"}}]},
         {"name": "R", "rotation": [0, 80, 0]}
     ]})";
     ASSERT_TRUE(Load(text));
@@ -441,7 +443,7 @@ TEST_F(SceneFileTest, ASavedSceneLoadsBackTheSame) {
     EXPECT_EQ(a.partner.Get(), &Comp<Mover>("/C"));
     EXPECT_EQ(a.path[0].Get(), &Get("/A"));
     EXPECT_EQ(Comp<Mover>("/C").target.Get(), &Get("C/Body"));
-    EXPECT_EQ(Comp<CarSpawner>("/F").prefab.Get(), templates.Get("templates/Car"));
+    EXPECT_EQ(Comp<CarSpawner>("/F").spawnTemplate.Get(), templates.Get("templates/Car"));
     EXPECT_FALSE(Comp<Paint>("/A").Enabled());
     EXPECT_EQ(Get("/A").GetTransform().LocalPosition(), (Vector3{1.5f, 0.1f, -3}));
     EXPECT_EQ(Get("/B").Layer(), 30);
@@ -550,8 +552,9 @@ TEST_F(SceneFileTest, EachBadValueGivesOneErrorLineAndTheRestLoads) {
          "scenes/Test.json", "/objects/0/overrides/Roof", "expected a child of \"X\" at \"Roof\""},
         {R"({"template": "templates/Car", "name": "X", "overrides": {"Body": {"id": "b"}}})",
          "scenes/Test.json", "/objects/0/overrides/Body/id", "unknown key \"id\""},
-        {R"({"name": "X", "components": [{"type": "CarSpawner", "prefab": {"template": "templates/Nope"}}]})",
-         "scenes/Test.json", "/objects/0/components/0/prefab", "expected a template that loads"},
+        {R"({"name": "X", "components": [{"type": "CarSpawner", "spawnTemplate": {"template": "templates/Nope"}}]})",
+         "scenes/Test.json", "/objects/0/components/0/spawnTemplate",
+         "expected a template that loads"},
         {Nested(70), "scenes/Test.json", DeepPointer(65),
          "expected objects nested at most 64 deep"},
     };
@@ -572,8 +575,8 @@ TEST_F(SceneFileTest, EachBadValueGivesOneErrorLineAndTheRestLoads) {
             << errors[0] << "\nwanted " << c.expected;
         SceneObject* good = scene.Find("Good");
         ASSERT_NE(good, nullptr) << c.object;
-        ASSERT_NE(good->GetComponent<Paint>(), nullptr);
-        EXPECT_EQ(good->GetComponent<Paint>()->value, 3);
+        ASSERT_NE(good->FindComponent<Paint>(), nullptr);
+        EXPECT_EQ(good->FindComponent<Paint>()->value, 3);
         Step();
     }
 }
@@ -630,12 +633,12 @@ TEST_F(SceneFileTest, TemplatesLoadFromTheAssetsFolderOnce) {
     std::filesystem::remove(root / "templates" / "Cone.json");
     EXPECT_EQ(library.Get("templates/Cone"), first); // cached, not read again
     EXPECT_EQ(library.NameOf(first->Handle()), "templates/Cone");
-    SceneObject* copy = engine::InstantiateTemplate(engine, "templates/Cone");
+    SceneObject* copy = engine::CopyTemplate(engine, "templates/Cone");
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->GetComponent<Paint>()->value, 2);
+    EXPECT_EQ(copy->FindComponent<Paint>()->value, 2);
     EXPECT_EQ(&copy->GetScene(), &engine.ActiveScene());
     ExpectNoErrors();
-    EXPECT_EQ(engine::InstantiateTemplate(engine, "templates/Gone"), nullptr);
+    EXPECT_EQ(engine::CopyTemplate(engine, "templates/Gone"), nullptr);
     EXPECT_EQ(log.Count(engine::LogLevel::Error, "Gone.json"), 1u);
 }
 
@@ -660,7 +663,7 @@ TEST_F(SceneFileTest, TheExampleSceneLoadsFromTheAssetsFolder) {
     EXPECT_EQ(Get("Rival").Layer(), 8);
     EXPECT_FALSE(Get("/Truck").ActiveSelf());
     EXPECT_EQ(Comp<Mover>("/Truck/Trailer").speed, 5.0f);
-    EXPECT_EQ(Comp<CarSpawner>("CarSpawner").prefab.Get(), library.Get("templates/Car"));
+    EXPECT_EQ(Comp<CarSpawner>("CarSpawner").spawnTemplate.Get(), library.Get("templates/Car"));
 }
 
 } // namespace

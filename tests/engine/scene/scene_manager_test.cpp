@@ -101,7 +101,7 @@ protected:
     }
     SceneProbe* Probe(const char* object) {
         engine::SceneObject* o = engine.Find(object);
-        return o ? o->GetComponent<SceneProbe>() : nullptr;
+        return o ? o->FindComponent<SceneProbe>() : nullptr;
     }
 };
 

@@ -4,7 +4,7 @@
 // place of tweens in the frame.
 
 #include "engine/core/routine.hpp"
-#include "engine/math/mathf.hpp"
+#include "engine/math/scalar.hpp"
 #include "tests/engine/tween/tween_test_support.hpp"
 #include "tests/support/math_assertions.hpp"
 

@@ -182,7 +182,7 @@ TEST_F(UiInteractionTest, TintsFollowTheButtonState) {
     button.colors.pressedColor = {0.5f, 0.5f, 0.5f, 1};
     button.colors.selectedColor = {0.8f, 0.8f, 1, 1};
     button.colors.disabledColor = {0.3f, 0.3f, 0.3f, 0.5f};
-    auto* image = button.Object().GetComponent<engine::Image>();
+    auto* image = button.Object().FindComponent<engine::Image>();
     auto tint = [&] { return image->FadeColor(); };
 
     ui().MoveTo(kNowhere);
@@ -210,7 +210,7 @@ TEST_F(UiInteractionTest, PointerOverInterfaceQuery) {
     auto& see = MakeImage("SeeThrough", kRight);
     see.AddComponent<engine::CanvasGroup>().blocksRaycasts = false;
     auto& label = MakeImage("Decoration", {100, 400, 100, 100});
-    label.GetComponent<engine::Image>()->raycastTarget = false;
+    label.FindComponent<engine::Image>()->raycastTarget = false;
 
     struct Case {
         Vector2 at;

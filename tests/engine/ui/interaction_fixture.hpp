@@ -69,7 +69,7 @@ protected:
         auto& o = Make(name, p);
         auto& rt = o.AddComponent<engine::RectTransform>();
         engine::Vector2 origin;
-        if (auto* prt = p->GetComponent<engine::RectTransform>(); prt && p != canvas) {
+        if (auto* prt = p->FindComponent<engine::RectTransform>(); prt && p != canvas) {
             const engine::Vector2 corner = prt->LocalToScreen(prt->GetRect().Min());
             origin = corner;
         }

@@ -131,7 +131,7 @@ TEST_F(UiTest, AnchorsAndPivotsPlaceWidgetsOnEveryPhoneShape) {
     auto& canvas = MakeCanvas("Canvas", 0, {1920, 1080});
     for (const Screen& screen : kScreens) {
         ui->SetScreenSize(screen.pixels);
-        canvas.Object().GetComponent<engine::CanvasScaler>()->matchWidthOrHeight = screen.match;
+        canvas.Object().FindComponent<engine::CanvasScaler>()->matchWidthOrHeight = screen.match;
         EXPECT_NEAR(canvas.ScaleFactor(), screen.scale, 1e-4f) << screen.name;
         const float w = screen.canvas.x;
         const float h = screen.canvas.y;
@@ -231,7 +231,7 @@ TEST_F(UiTest, WidgetsMoveToAnotherWidgetsPlace) {
     EXPECT_NEAR(coin.RootPosition().y, goal.y, 1e-2f);
     EXPECT_TRUE(coin.LayoutDirty());
     // A root canvas stays where its screen puts it.
-    auto& root = *canvas.Object().GetComponent<RectTransform>();
+    auto& root = *canvas.Object().FindComponent<RectTransform>();
     const engine::Vector3 before = root.RootPosition();
     root.SetRootPosition({0, 0, 0});
     EXPECT_EQ(root.RootPosition(), before);
@@ -246,7 +246,7 @@ TEST_F(UiTest, WorldSpaceCanvasIsHitThroughItsCamera) {
     canvas.renderMode = engine::CanvasRenderMode::WorldSpace;
     canvas.worldCamera = &camera;
     o.GetTransform().SetPosition({0, 0, 10});
-    auto& rt = *o.GetComponent<RectTransform>();
+    auto& rt = *o.FindComponent<RectTransform>();
     rt.sizeDelta = {2, 1};
     EXPECT_EQ(canvas.EventCamera(), &camera);
     EXPECT_FLOAT_EQ(canvas.ScaleFactor(), 1.0f);
@@ -267,7 +267,7 @@ TEST_F(UiTest, ScalerRefusesBadSettingsWithOneLine) {
     EXPECT_FLOAT_EQ(canvas.ScaleFactor(), 1.0f);
     EXPECT_FLOAT_EQ(canvas.ScaleFactor(), 1.0f);
     EXPECT_EQ(log.Errors().size(), 1u);
-    auto* scaler = canvas.Object().GetComponent<engine::CanvasScaler>();
+    auto* scaler = canvas.Object().FindComponent<engine::CanvasScaler>();
     scaler->uiScaleMode = engine::CanvasScaleMode::ConstantPixelSize;
     scaler->scaleFactor = 1.5f;
     EXPECT_FLOAT_EQ(canvas.ScaleFactor(), 1.5f);

@@ -141,7 +141,7 @@ TEST_F(UiInteractionTest, KeysScrollTheSelectedRowIntoView) {
     view.AddComponent<engine::RectMask>();
     auto& content = MakeRect("Content", {800, 0, 300, 480}, &view);
     auto& scroll = view.AddComponent<engine::ScrollRect>();
-    scroll.content = content.GetComponent<engine::RectTransform>();
+    scroll.content = content.FindComponent<engine::RectTransform>();
     scroll.horizontal = false;
     scroll.SetVerticalNormalizedPosition(1.0f); // the top rows show
     std::vector<engine::Button*> rows;

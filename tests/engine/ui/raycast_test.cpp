@@ -40,7 +40,7 @@ public:
         main = &MakeCanvas("Main", 0);
         popup = &AddImage("Popup", top->Object(), {20, 20});
         auto& back = AddImage("Back", main->Object(), {0, 0});
-        auto& backRect = *back.GetComponent<engine::RectTransform>();
+        auto& backRect = *back.FindComponent<engine::RectTransform>();
         backRect.anchorMin = {0, 0};
         backRect.anchorMax = {1, 1};
         panel = &AddImage("Panel", main->Object(), {400, 300});
@@ -106,10 +106,10 @@ TEST_F(RaycastTest, TopmostFirstAndWhatTakesGraphicsOut) {
          },
          {"Popup", "Overlay", "Button", "Panel", "Back"}},
         {"not a raycast target",
-         [](RaycastTest& t) { t.overlay->GetComponent<Image>()->raycastTarget = false; },
+         [](RaycastTest& t) { t.overlay->FindComponent<Image>()->raycastTarget = false; },
          {"Popup", "Button", "Panel", "Back"}},
         {"disabled graphic",
-         [](RaycastTest& t) { t.popup->GetComponent<Image>()->SetEnabled(false); },
+         [](RaycastTest& t) { t.popup->FindComponent<Image>()->SetEnabled(false); },
          {"Overlay", "Button", "Panel", "Back"}},
         {"inactive object takes its children along",
          [](RaycastTest& t) { t.panel->SetActive(false); },
@@ -119,7 +119,7 @@ TEST_F(RaycastTest, TopmostFirstAndWhatTakesGraphicsOut) {
          {"Overlay", "Button", "Panel", "Back"}},
         {"invisible graphics and faded groups still catch the pointer",
          [](RaycastTest& t) {
-             t.overlay->GetComponent<Image>()->color.a = 0.0f;
+             t.overlay->FindComponent<Image>()->color.a = 0.0f;
              t.panel->AddComponent<CanvasGroup>().alpha = 0.0f;
          },
          {"Popup", "Overlay", "Button", "Panel", "Back"}},
@@ -147,7 +147,7 @@ TEST_F(RaycastTest, OnlyWhatCoversThePointIsHit) {
 TEST_F(RaycastTest, MaskClipsWhatLiesOutsideIt) {
     panel->AddComponent<engine::RectMask>();
     // The button now straddles the panel's right edge at x = 840.
-    button->GetComponent<engine::RectTransform>()->SetAnchoredPosition({200, 0});
+    button->FindComponent<engine::RectTransform>()->SetAnchoredPosition({200, 0});
     EXPECT_EQ(HitsAt({830, 360}), (Names{"Button", "Panel", "Back"}));
     EXPECT_EQ(HitsAt({850, 360}), (Names{"Back"}));
 }
@@ -170,7 +170,7 @@ TEST_F(UiTest, ScreenCanvasesCoverWorldOnesAndNearerWorldOnesCoverFarther) {
         auto& canvas = o.AddComponent<engine::Canvas>();
         canvas.renderMode = engine::CanvasRenderMode::WorldSpace;
         canvas.sortingOrder = order;
-        o.GetComponent<engine::RectTransform>()->sizeDelta = {2, 2};
+        o.FindComponent<engine::RectTransform>()->sizeDelta = {2, 2};
         auto& rt = MakeRect("Picture", o, {0.5f, 0.5f}, {0, 0}, {2, 2});
         return rt.Object().AddComponent<Image>();
     };
@@ -248,7 +248,7 @@ TEST_F(UiTest, ComponentsAddedInAnyOrderOrRemovedTakeEffect) {
     ui->Raycast({640, 360}, hits);
     ASSERT_EQ(hits.size(), 1u);
 
-    engine.Destroy(*o.GetComponent<Image>());
+    engine.Destroy(*o.FindComponent<Image>());
     Step(); // the image's memory goes at the end of this frame
     ui->Raycast({640, 360}, hits);
     EXPECT_TRUE(hits.empty());

@@ -146,7 +146,7 @@ TEST_F(SceneCallsTest, CopiedWidgetsCallIntoTheirOwnCopy) {
 
     auto& copy = engine.Copy(row, canvas);
     copy.SetName("Copy");
-    auto* copied = copy.GetTransform().Find("Button")->GetComponent<engine::Button>();
+    auto* copied = copy.GetTransform().Find("Button")->FindComponent<engine::Button>();
     ASSERT_EQ(copied->onClick.calls.size(), 1u);
     EXPECT_EQ(copied->onClick.calls[0].target.Get(), &copy);
     // Code callbacks stay with the original.

@@ -74,7 +74,7 @@ protected:
     engine::RectTransform& RectOf(std::string_view path) {
         engine::SceneObject* o = engine.Find(path);
         EXPECT_NE(o, nullptr) << path;
-        return *o->GetComponent<engine::RectTransform>();
+        return *o->FindComponent<engine::RectTransform>();
     }
     Rect ScreenRect() const { return {0, 0, GetParam().pixels.x, GetParam().pixels.y}; }
 };
@@ -101,7 +101,7 @@ TEST_P(UiDemoTest, EverythingFitsTheScreenWithoutOverlapsOrCutText) {
         EXPECT_GE(t->fontSize, 16) << t->Object().Path();
     }
     // The fill bar stands at one half.
-    auto* nitro = engine.Find("Screen/Nitro/Bar")->GetComponent<engine::Slider>();
+    auto* nitro = engine.Find("Screen/Nitro/Bar")->FindComponent<engine::Slider>();
     EXPECT_EQ(nitro->Value(), 0.5f);
     const Rect bar = ScreenBox(RectOf("Screen/Nitro/Bar"));
     const Rect fill = ScreenBox(RectOf("Screen/Nitro/Bar/Fill Area/Fill"));
@@ -112,24 +112,24 @@ TEST_P(UiDemoTest, EveryWidgetWorksWithoutADisplay) {
     ASSERT_TRUE(ui().Click("Screen/Play"));
     EXPECT_EQ(events->Selected(), engine.Find("Screen/Play"));
 
-    auto* sound = engine.Find("Screen/Sound")->GetComponent<engine::Toggle>();
+    auto* sound = engine.Find("Screen/Sound")->FindComponent<engine::Toggle>();
     ASSERT_TRUE(ui().Click("Screen/Sound/Label"));
     EXPECT_FALSE(sound->IsOn());
 
-    auto* nitro = engine.Find("Screen/Nitro/Bar")->GetComponent<engine::Slider>();
+    auto* nitro = engine.Find("Screen/Nitro/Bar")->FindComponent<engine::Slider>();
     const Rect bar = ScreenBox(RectOf("Screen/Nitro/Bar"));
     ui().PressAt({bar.x + bar.width * 0.8f, bar.y + bar.height * 0.5f});
     ui().ReleaseAt(ui().PointerPosition());
     EXPECT_NEAR(nitro->Value(), 0.8f, 0.01f);
 
-    auto* tracks = engine.Find("Screen/Tracks")->GetComponent<engine::ScrollRect>();
+    auto* tracks = engine.Find("Screen/Tracks")->FindComponent<engine::ScrollRect>();
     EXPECT_NEAR(tracks->VerticalNormalizedPosition(), 1.0f, 1e-4f) << "starts at the top";
     ASSERT_TRUE(ui().Drag("Screen/Tracks/Viewport/Content/Track 3", {0, 150}, 5));
     Step(120);
     EXPECT_LT(tracks->VerticalNormalizedPosition(), 0.9f);
 
     // The drop-down's list opens on the screen, over everything, and chooses.
-    auto* quality = engine.Find("Screen/Quality")->GetComponent<engine::Dropdown>();
+    auto* quality = engine.Find("Screen/Quality")->FindComponent<engine::Dropdown>();
     EXPECT_EQ(quality->captionText->text, "Quality: Medium");
     ASSERT_TRUE(ui().Click("Screen/Quality"));
     ASSERT_TRUE(quality->IsExpanded());
@@ -195,7 +195,7 @@ TEST(UiDemoGlTest, DrawsOnAPhoneShapedScreen) {
         return engine::Rgba8{pixels[i], pixels[i + 1], pixels[i + 2], 255};
     };
     auto middle = [&](std::string_view path) {
-        auto* rt = engine.Find(path)->GetComponent<engine::RectTransform>();
+        auto* rt = engine.Find(path)->FindComponent<engine::RectTransform>();
         const Rect r = ScreenBox(*rt);
         return Vector2{r.x + r.width * 0.5f, r.y + 4.0f};
     };
@@ -216,7 +216,7 @@ TEST(UiDemoGlTest, DrawsOnAPhoneShapedScreen) {
     EXPECT_TRUE(renderer->SaveScreenshot(out));
 
     // The open drop-down list draws over the screen, its chosen item marked.
-    engine.Find("Screen/Quality")->GetComponent<engine::Dropdown>()->Show();
+    engine.Find("Screen/Quality")->FindComponent<engine::Dropdown>()->Show();
     for (int i = 0; i < 2; ++i) {
         clock.Advance(1.0 / 60.0);
         engine.RunFrame();

@@ -67,20 +67,20 @@ TEST_F(UiDrawTest, GroupsAndCrossFadesTintWhatIsDrawn) {
 
     // Fades run on scaled time unless told otherwise.
     group.alpha = 1.0f;
-    image.CrossFadeAlpha(0.0f, 1.0f, false);
+    image.FadeAlphaTo(0.0f, 1.0f, false);
     Step(30);
     EXPECT_NEAR(image.FadeColor().a, 0.5f, 0.02f);
     EXPECT_NEAR(QuadColor(0).a, 128, 5);
     engine.GetTime().SetTimeScale(0.0f);
     Step(30);
     EXPECT_NEAR(image.FadeColor().a, 0.5f, 0.02f);
-    image.CrossFadeAlpha(1.0f, 0.5f, true);
+    image.FadeAlphaTo(1.0f, 0.5f, true);
     Step(15);
     EXPECT_NEAR(image.FadeColor().a, 0.75f, 0.03f);
     Step(30);
     EXPECT_FLOAT_EQ(image.FadeColor().a, 1.0f);
     // A colour fade of no length lands at once and keeps the graphic's own colour.
-    image.CrossFadeColor(Color{0, 0, 1, 1}, 0.0f, true);
+    image.FadeColorTo(Color{0, 0, 1, 1}, 0.0f, true);
     EXPECT_EQ(image.FadeColor(), (Color{0, 0, 1, 1}));
     EXPECT_EQ(image.color, (Color{1, 0.5f, 0, 1}));
     Step();

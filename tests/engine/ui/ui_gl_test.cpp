@@ -173,7 +173,7 @@ TEST_F(UiGlTest, WorldSpaceCanvasShowsInItsCamerasView) {
     o.GetTransform().SetPosition({0, 0, 5});
     auto& canvas = o.AddComponent<engine::Canvas>();
     canvas.renderMode = engine::CanvasRenderMode::WorldSpace;
-    o.GetComponent<engine::RectTransform>()->sizeDelta = {2, 2};
+    o.FindComponent<engine::RectTransform>()->sizeDelta = {2, 2};
     auto& image = MakeImage(o, {0, 0}, {2, 2}, Color::Blue());
     image.GetRectTransform()->anchorMin = {0, 0};
     image.GetRectTransform()->anchorMax = {1, 1};

@@ -30,7 +30,7 @@ protected:
         auto& o = MakeImage(name, r);
         auto& check = MakeImage("Check", r, &o);
         auto& t = o.AddComponent<engine::Toggle>();
-        t.graphic = check.GetComponent<engine::Graphic>();
+        t.graphic = check.FindComponent<engine::Graphic>();
         t.SetIsOnWithoutNotify(on);
         t.SetGroup(group);
         t.onValueChanged.AddListener(
@@ -107,13 +107,13 @@ protected:
         auto& fill = MakeImage("Fill", {100, 100, 400, 40}, &fillArea);
         auto& handleArea = MakeRect("Handle Area", {100, 100, 400, 40}, &o);
         auto& handle = MakeImage("Handle", {100, 100, 20, 40}, &handleArea);
-        auto& h = handle.GetComponent<engine::RectTransform>()->pivot;
+        auto& h = handle.FindComponent<engine::RectTransform>()->pivot;
         h = {0.5f, 0.5f};
-        handle.GetComponent<engine::RectTransform>()->SetSizeDelta({20, 0});
-        handle.GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, 0});
+        handle.FindComponent<engine::RectTransform>()->SetSizeDelta({20, 0});
+        handle.FindComponent<engine::RectTransform>()->SetAnchoredPosition({0, 0});
         auto& s = o.AddComponent<engine::Slider>();
-        s.fillRect = fill.GetComponent<engine::RectTransform>();
-        s.handleRect = handle.GetComponent<engine::RectTransform>();
+        s.fillRect = fill.FindComponent<engine::RectTransform>();
+        s.handleRect = handle.FindComponent<engine::RectTransform>();
         s.onValueChanged.AddListener([this](float v) { reported.push_back(v); });
         return s;
     }
@@ -216,7 +216,7 @@ protected:
         auto& handle = MakeImage("Handle", {600, 100, 20, 100}, &area);
         auto& b = o.AddComponent<engine::Scrollbar>();
         b.direction = engine::SlideDirection::BottomToTop;
-        b.handleRect = handle.GetComponent<engine::RectTransform>();
+        b.handleRect = handle.FindComponent<engine::RectTransform>();
         b.handleRect->SetSizeDelta({0, 0});
         b.SetSize(0.25f);
         b.SetValueWithoutNotify(0.0f);
@@ -261,11 +261,11 @@ protected:
         auto& view = MakeImage("View", {100, 100, 400, 200});
         view.AddComponent<engine::RectMask>();
         auto& content = MakeRect("Content", {100, 100, 1600, 200}, &view);
-        content.GetComponent<engine::RectTransform>()->SetPivot({0, 0});
+        content.FindComponent<engine::RectTransform>()->SetPivot({0, 0});
         button = &MakeButton("Item", {120, 150, 160, 100}, &content);
         button->onClick.AddListener([this] { ++itemClicks; });
         auto& s = view.AddComponent<engine::ScrollRect>();
-        s.content = content.GetComponent<engine::RectTransform>();
+        s.content = content.FindComponent<engine::RectTransform>();
         s.vertical = false;
         s.movementType = movement;
         return s;
@@ -339,7 +339,7 @@ TEST_F(ScrollViewTest, NormalizedPositionAndScrollbarAgree) {
     auto& barObject = MakeImage("Bar", {100, 60, 400, 20});
     auto& handle = MakeImage("Handle", {100, 60, 100, 20}, &barObject);
     auto& bar = barObject.AddComponent<engine::Scrollbar>();
-    bar.handleRect = handle.GetComponent<engine::RectTransform>();
+    bar.handleRect = handle.FindComponent<engine::RectTransform>();
     bar.handleRect->SetSizeDelta({0, 0});
     s.Object().SetActive(false);
     s.horizontalScrollbar = &bar;
@@ -384,15 +384,15 @@ protected:
         label.AddComponent<engine::Text>();
         item.AddComponent<engine::Toggle>().colors.fadeDuration = 0.0f;
         auto& scroll = templ.AddComponent<engine::ScrollRect>();
-        scroll.content = content.GetComponent<engine::RectTransform>();
-        scroll.viewport = viewport.GetComponent<engine::RectTransform>();
+        scroll.content = content.FindComponent<engine::RectTransform>();
+        scroll.viewport = viewport.FindComponent<engine::RectTransform>();
         scroll.horizontal = false;
 
         auto& d = o.AddComponent<engine::Dropdown>();
         d.colors.fadeDuration = 0.0f;
-        d.listTemplate = templ.GetComponent<engine::RectTransform>();
-        d.captionText = caption.GetComponent<engine::Text>();
-        d.itemText = label.GetComponent<engine::Text>();
+        d.listTemplate = templ.FindComponent<engine::RectTransform>();
+        d.captionText = caption.FindComponent<engine::Text>();
+        d.itemText = label.FindComponent<engine::Text>();
         d.AddOption("Low");
         d.AddOption("Medium");
         d.AddOption("High");
@@ -403,7 +403,7 @@ protected:
         return d;
     }
     std::string ItemLabel(engine::Dropdown& d, std::size_t i) {
-        return d.Items()[i]->Object().GetComponentInChildren<engine::Text>()->text;
+        return d.Items()[i]->Object().FindComponentBelow<engine::Text>()->text;
     }
     std::vector<int> chosen;
 };

@@ -67,12 +67,12 @@ TEST_F(GameInitializerTest, TheFirstRunLoadsItsWorldAndReachesRacing) {
     EXPECT_EQ(pool->PoolOf(game::ObjectType::BonusCoin)->pool.size(), 1u);
     // The world is the run's: it heard the run start (the world is no part of the level),
     // and its track follows the run's new car.
-    auto* track = world->GetComponent<game::EndlessTrack>();
+    auto* track = world->FindComponent<game::EndlessTrack>();
     ASSERT_NE(track, nullptr);
     EXPECT_TRUE(track->gameStarted);
     ASSERT_NE(session->Player(), nullptr);
     EXPECT_EQ(track->controller.Get(),
-              session->Player()->Object().GetComponent<game::EndlessPlayer>());
+              session->Player()->Object().FindComponent<game::EndlessPlayer>());
     EXPECT_EQ(track->controller->ActiveBranch(), track->FirstBranch());
     EXPECT_EQ(session->CarHealth(), game::GamePlay::MAX_HEALTH);
     ExpectNoErrors();
@@ -121,7 +121,7 @@ TEST_F(GameInitializerTest, APreloadedWorldGivesTheMenusACarFromCar1) {
     session->OnChangeCarEvent(engine::Vector3::Zero());
     EXPECT_EQ(log.Count(engine::LogLevel::Error, "no car template to make a fresh car from"), 1u);
     // The world found in the scene is the session's: it hears the next run start.
-    auto* track = world->GetComponent<game::EndlessTrack>();
+    auto* track = world->FindComponent<game::EndlessTrack>();
     ASSERT_NE(track, nullptr);
     EXPECT_FALSE(track->gameStarted);
     session->ChangeState(GameplayStates::Start);

@@ -3,6 +3,7 @@
 
 #include "game/session/game_play.hpp"
 
+#include "game/vehicles/objects_pool.hpp"
 #include "tests/game/session/session_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -286,6 +287,15 @@ TEST_F(GamePlayTest, NitroKeepsATimedOutRunGoingUntilTheFrameAfterItEnds) {
 }
 
 TEST_F(GamePlayTest, AnOnlineRaceEndsInTheLobbyAndLeavesTheRun) {
+    // The rival goes back to the pool of rival cars.
+    auto& pool = Make("ObjectsPool").AddComponent<game::ObjectsPool>();
+    game::ObjectsPool::PoolData rivals;
+    rivals.objType = game::ObjectType::MultModeCar;
+    rivals.objTemplates.emplace_back(&Make("RivalTemplate"));
+    rivals.objTemplates.back()->SetActive(false);
+    rivals.quantity = 1;
+    pool.poolList.push_back(rivals);
+    pool.FillPools();
     auto& rival = Make("Rival");
     rival.SetTag("RivalCar");
     StartRun(GameMode::Multi);

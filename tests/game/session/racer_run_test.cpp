@@ -91,7 +91,7 @@ TEST_F(RacerRunTest, ATimeTrialRunsFromItsStartToTheEndOfItsTimer) {
     engine::SceneObject* world = engine.Find("THISISWORLD0");
     ASSERT_NE(world, nullptr);
     // The world is the run's: its track heard the run start.
-    auto* track = world->GetComponentInChildren<game::EndlessTrack>();
+    auto* track = world->FindComponentBelow<game::EndlessTrack>();
     ASSERT_NE(track, nullptr);
     EXPECT_TRUE(track->gameStarted);
     EXPECT_EQ(session->GameState(), GameplayStates::Racing);

@@ -247,7 +247,7 @@ private:
 };
 
 /// One set of a track under test.
-struct SetSpec {
+struct TrackSet {
     game::EndlessTrack::TrackID id = game::EndlessTrack::TrackID::WORLD_CHUNK_1;
     std::vector<game::EndlessBlock*> blocks;
     game::EndlessBlock* start = nullptr;
@@ -255,16 +255,16 @@ struct SetSpec {
 };
 
 /// A track on a new "Env" object holding these sets, created with them as its world's.
-inline game::EndlessTrack& MakeTrackOn(engine::Engine& engine, const std::vector<SetSpec>& sets) {
+inline game::EndlessTrack& MakeTrackOn(engine::Engine& engine, const std::vector<TrackSet>& sets) {
     engine::SceneObject& env = engine.CreateObject("Env");
     env.SetActive(false);
     auto& track = env.AddComponent<game::EndlessTrack>();
-    for (const SetSpec& spec : sets) {
+    for (const TrackSet& set : sets) {
         game::EndlessTrack::TrackData data;
-        data.trackStartID = spec.id;
-        data.startBlock = spec.start;
-        data.endBlock = spec.end;
-        for (game::EndlessBlock* b : spec.blocks)
+        data.trackStartID = set.id;
+        data.startBlock = set.start;
+        data.endBlock = set.end;
+        for (game::EndlessBlock* b : set.blocks)
             data.blocks.emplace_back(b);
         track.worldBlockList.push_back(data);
     }

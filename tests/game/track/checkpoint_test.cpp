@@ -39,7 +39,7 @@ protected:
         game::Setup(engine);
         Make("UIManager").AddComponent<game::UIManager>();
         gate = &MakeBox("Checkpoint", {0, 0, 0}, {20, 4, 1});
-        gate->GetComponent<engine::Collider>()->isTrigger = true;
+        gate->FindComponent<engine::Collider>()->isTrigger = true;
         checkpoint = &gate->AddComponent<game::Checkpoint>();
     }
 
@@ -59,7 +59,7 @@ protected:
 TEST_P(CheckpointTest, ReportsTheFirstPassOfThePlayerAndTheRival) {
     const GateCase& c = GetParam();
     SceneObject& car = MakeBox("Car", {0, 0, -20}, {2, 1, 4}, 1.0f);
-    car.GetComponent<engine::RigidBody>()->isKinematic = true;
+    car.FindComponent<engine::RigidBody>()->isKinematic = true;
     car.SetTag(c.tag);
     // The rival's collider sits on a child of the car that carries the rival component.
     SceneObject& rivalRoot = Make("Rival");

@@ -25,7 +25,7 @@ using BlockTest = TrackTest;
 
 // A live instance of a prototype, as the track's pool makes them.
 EndlessBlock& Instance(engine::Engine& engine, EndlessBlock& prototype) {
-    return *engine.Copy(prototype.Object()).GetComponent<EndlessBlock>();
+    return *engine.Copy(prototype.Object()).FindComponent<EndlessBlock>();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -106,7 +106,7 @@ TEST_F(BlockTest, ARoadSplittingIntoMoreRoadsThanExitsKeepsOnlyTheExitsItHas) {
     engine::SceneObject& road = *proto.Object().GetTransform().Find("Road");
     auto& extra = engine.CreateObject("RoadC", &road, &blocks.Scene()).AddComponent<game::Mark>();
     extra.lengthOrRadius = 5.0f;
-    game::Mark& roadB = *road.GetTransform().Find("RoadB")->GetComponent<game::Mark>();
+    game::Mark& roadB = *road.GetTransform().Find("RoadB")->FindComponent<game::Mark>();
     auto& roadB2 = engine.CreateObject("RoadB2", &road, &blocks.Scene()).AddComponent<game::Mark>();
     roadB2.lengthOrRadius = 7.0f;
     roadB.nextLinks = {&extra, &roadB2};
@@ -200,7 +200,7 @@ public:
     std::vector<std::pair<std::string, bool>> seen;
     void Before() { seen.emplace_back("before", Renderer()); }
     void After() { seen.emplace_back("after", Renderer()); }
-    bool Renderer() const { return Object().GetComponent<engine::MeshRenderer>()->Enabled(); }
+    bool Renderer() const { return Object().FindComponent<engine::MeshRenderer>()->Enabled(); }
     static void Describe(engine::TypeBuilder& b) {
         b.Message<&MoveProbe::Before>("ObjectOnMoveBefore");
         b.Message<&MoveProbe::After>("ObjectOnMoveAfter");
@@ -214,8 +214,8 @@ TEST_P(ObjectVisibility, RenderersAndCollidersFollowTheBlocksActiveLayer) {
     EndlessBlock& block = Instance(engine, proto);
     engine::SceneObject& prop = *block.Object().GetTransform().Find("Prop");
     auto& probe = prop.AddComponent<MoveProbe>();
-    auto* renderer = prop.GetComponent<engine::MeshRenderer>();
-    auto* collider = prop.GetTransform().Find("Collider")->GetComponent<engine::BoxCollider>();
+    auto* renderer = prop.FindComponent<engine::MeshRenderer>();
+    auto* collider = prop.GetTransform().Find("Collider")->FindComponent<engine::BoxCollider>();
     // Start from the opposite so a missed switch shows.
     renderer->SetEnabled(!c.shown);
     collider->SetEnabled(!c.shown);

@@ -27,7 +27,7 @@ using game::EndlessTrack;
 using game::OpenBranch;
 using lanefire::test::BlockKit;
 using lanefire::test::RoadDriver;
-using lanefire::test::SetSpec;
+using lanefire::test::TrackSet;
 using lanefire::test::TrackTest;
 using TrackID = EndlessTrack::TrackID;
 using Frequency = EndlessBlock::Frequency;
@@ -435,7 +435,7 @@ TEST_P(LayerChoice, PlacementPicksALayerForTheDifficultyOrTheRelaxLayer) {
     EXPECT_EQ(chosen, c.allowed);
     // An object for every layer shows unless no layer was chosen.
     const auto* renderer =
-        block.Object().GetTransform().Find("Everywhere")->GetComponent<engine::MeshRenderer>();
+        block.Object().GetTransform().Find("Everywhere")->FindComponent<engine::MeshRenderer>();
     EXPECT_EQ(renderer->Enabled(), block.activeLayer >= 0);
 }
 

@@ -59,7 +59,7 @@ public:
     static inline std::vector<std::string>* journal = nullptr;
     std::function<void(InitProbe&)> onInit;
     void OnInit() {
-        auto* obj = Object().GetComponent<LevelObject>();
+        auto* obj = Object().FindComponent<LevelObject>();
         if (journal)
             journal->push_back("init " + Object().Name() + (obj->Cell() ? " in" : " out"));
         if (onInit)
@@ -369,7 +369,7 @@ TEST_F(LevelIndexTest, ObjectsJoinTheTreeOfTheLevelAboveThem) {
 TEST_F(LevelIndexTest, AnOnInitHandlerCanSetTheBox) {
     LevelObject& road = Add("Road", {8, 1, 8});
     road.Object().AddComponent<InitProbe>().onInit = [](InitProbe& p) {
-        p.Object().GetComponent<LevelObject>()->SetBounds(Box({100, 0, 100}, {140, 1, 140}));
+        p.Object().FindComponent<LevelObject>()->SetBounds(Box({100, 0, 100}, {140, 1, 140}));
     };
     level.Initialize();
     EXPECT_EQ(road.Cell()->Bounds(), Box({0, 0, 0}, {256, 10, 256}));

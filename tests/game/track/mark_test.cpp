@@ -209,7 +209,7 @@ TEST_F(MarkTest, OnInitGivesTheLevelObjectTheGroundBox) {
     Mark& mark = MakeSegment(Curve(20, 90, 1), {0, 5, 0}, 45, &level.Object());
     IndexAsToken(mark);
     level.Initialize();
-    const game::BoundsG& stored = mark.Object().GetComponent<game::LevelObject>()->Bounds();
+    const game::BoundsG& stored = mark.Object().FindComponent<game::LevelObject>()->Bounds();
     EXPECT_EQ(stored, mark.ComputeBounds());
 }
 
@@ -230,8 +230,8 @@ TEST_F(MarkTest, EverySegmentTakesItsOwnId) {
     const Mark& b = MakeSegment(Straight(10));
     engine::SceneObject& copy = engine.Copy(a.Object());
     EXPECT_NE(a.UniqueId(), b.UniqueId());
-    EXPECT_NE(copy.GetComponent<Mark>()->UniqueId(), a.UniqueId());
-    EXPECT_NE(copy.GetComponent<Mark>()->UniqueId(), b.UniqueId());
+    EXPECT_NE(copy.FindComponent<Mark>()->UniqueId(), a.UniqueId());
+    EXPECT_NE(copy.FindComponent<Mark>()->UniqueId(), b.UniqueId());
 }
 
 // --- authoring tools ---
@@ -299,7 +299,7 @@ std::vector<Box> ColliderChildren(const engine::SceneObject& object) {
     const engine::Transform& t = object.GetTransform();
     for (std::size_t i = 0; i < t.ChildCount(); ++i) {
         const engine::SceneObject& child = t.Child(i);
-        if (const auto* box = child.GetComponent<engine::BoxCollider>())
+        if (const auto* box = child.FindComponent<engine::BoxCollider>())
             boxes.push_back({child.Name(), child.GetTransform().Position(),
                              child.GetTransform().Forward(), box->size});
     }

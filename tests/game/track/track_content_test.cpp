@@ -76,8 +76,8 @@ protected:
 
     // A live copy of a block, at the origin, with its segments' matrices taken there.
     EndlessBlock* Place(const std::string& name) {
-        engine::SceneObject* copy = engine::InstantiateTemplate(engine, name);
-        return copy ? copy->GetComponent<EndlessBlock>() : nullptr;
+        engine::SceneObject* copy = engine::CopyTemplate(engine, name);
+        return copy ? copy->FindComponent<EndlessBlock>() : nullptr;
     }
 
     // The segments of a block from `first` on, each chain to its end, depth first.
@@ -112,7 +112,7 @@ TEST_F(TrackContent, EveryBlockIsAPlaceableBlockWithItsSceneryVariants) {
         for (int v = 0; v < 3; ++v) {
             engine::SceneObject& variant = t.Child(EndlessBlock::kFirstSceneryChild + v);
             std::vector<engine::MeshRenderer*> renderers;
-            variant.GetComponentsInChildren(renderers, true);
+            variant.FindComponentsBelow(renderers, true);
             EXPECT_FALSE(renderers.empty()) << variant.Name() << " shows nothing";
         }
         ASSERT_TRUE(block->firstToken);
@@ -133,7 +133,7 @@ TEST_F(TrackContent, EveryBlockIsAPlaceableBlockWithItsSceneryVariants) {
         EXPECT_EQ(block->layers.empty(), openingOrClosing)
             << "only the opening and closing blocks go without layers";
         std::vector<engine::BoxCollider*> colliders;
-        block->Object().GetComponentsInChildren(colliders, true);
+        block->Object().FindComponentsBelow(colliders, true);
         EXPECT_FALSE(colliders.empty()) << "the road needs ground and walls";
     }
     ExpectNoErrors();
@@ -239,7 +239,7 @@ TEST_F(TrackContent, ForkArmsPartAroundAMedianAndMeetAtOneJointFollowedByOneBloc
         ASSERT_NE(after, nullptr);
         EXPECT_GT(after->links[1]->Object().GetTransform().Position().z, 260.0f);
         std::vector<game::EndlessObject*> objects;
-        after->Object().GetComponentsInChildren(objects, true);
+        after->Object().FindComponentsBelow(objects, true);
         EXPECT_TRUE(objects.empty()) << "two copies on one spot must look alike";
     }
     ExpectNoErrors();
@@ -250,7 +250,7 @@ TEST_F(TrackContent, RoadMeshCoversTheBlockAndFacesUp) {
         SCOPED_TRACE(name);
         EndlessBlock* block = Place(name);
         ASSERT_NE(block, nullptr);
-        auto* road = block->Object().GetTransform().Child(0).GetComponent<engine::MeshRenderer>();
+        auto* road = block->Object().GetTransform().Child(0).FindComponent<engine::MeshRenderer>();
         ASSERT_NE(road, nullptr);
         ASSERT_TRUE(road->mesh) << "the road's model did not load";
         const engine::Mesh& mesh = *road->mesh;

@@ -31,13 +31,13 @@ protected:
     game::EndlessPlayer& MakeFollower() { return MakeFollowerOn(engine); }
 
     /// A track on a new "Env" object holding these sets, created with them as its world's.
-    game::EndlessTrack& MakeTrack(const std::vector<SetSpec>& sets) {
+    game::EndlessTrack& MakeTrack(const std::vector<TrackSet>& sets) {
         return MakeTrackOn(engine, sets);
     }
 
     /// The ambience the track's controller reports.
     static void SetAmbience(game::EndlessTrack& track, TrackID id) {
-        auto* controller = track.Object().GetComponent<game::TrackController>();
+        auto* controller = track.Object().FindComponent<game::TrackController>();
         controller->currentConfiguration.ambientIdList = {id};
         controller->currentAmbientIndex = 0;
     }

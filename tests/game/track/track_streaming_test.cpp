@@ -29,7 +29,7 @@ using game::EndlessTrack;
 using lanefire::test::BlockKit;
 using lanefire::test::OpenEndAhead;
 using lanefire::test::RoadDriver;
-using lanefire::test::SetSpec;
+using lanefire::test::TrackSet;
 using lanefire::test::TrackTest;
 using TrackID = EndlessTrack::TrackID;
 
@@ -40,8 +40,8 @@ constexpr float kAmbienceEvery = 1500.0f;
 
 // Two sets, each with straight, bending and forking blocks and an opening and a closing
 // block; the set's name prefixes its blocks'.
-std::vector<SetSpec> TwoSets(BlockKit& kit) {
-    std::vector<SetSpec> sets;
+std::vector<TrackSet> TwoSets(BlockKit& kit) {
+    std::vector<TrackSet> sets;
     for (int s = 0; s < 2; ++s) {
         const std::string p = s == 0 ? "One" : "Two";
         EndlessBlock& straight = kit.Straight(p + "Straight", 2, 25.0f);
@@ -50,10 +50,10 @@ std::vector<SetSpec> TwoSets(BlockKit& kit) {
         EndlessBlock& fork = kit.Fork(p + "Fork", 10.0f, 40.0f, 40.0f);
         fork.frequency = EndlessBlock::Frequency::Lowest;
         straight.frequency = EndlessBlock::Frequency::High;
-        sets.push_back(SetSpec{static_cast<TrackID>(s),
-                               {&straight, &longStraight, &bend, &fork},
-                               &kit.Straight(p + "Open", 1, 40.0f),
-                               &kit.Straight(p + "Close", 1, 40.0f)});
+        sets.push_back(TrackSet{static_cast<TrackID>(s),
+                                {&straight, &longStraight, &bend, &fork},
+                                &kit.Straight(p + "Open", 1, 40.0f),
+                                &kit.Straight(p + "Close", 1, 40.0f)});
     }
     return sets;
 }
@@ -170,9 +170,9 @@ LaidRoad RoadLaidWithSeed(std::uint64_t seed) {
     engine::PreferenceSystem prefsSystem{prefs};
     prefsSystem.Attach(engine);
     BlockKit kit(engine);
-    std::vector<SetSpec> sets = TwoSets(kit);
+    std::vector<TrackSet> sets = TwoSets(kit);
     // Two layers for every difficulty: the layer drawn at placement is part of the road.
-    for (SetSpec& set : sets)
+    for (TrackSet& set : sets)
         for (EndlessBlock* block : set.blocks)
             block->layers = {{"Calm", 0.0f, 0, 100}, {"Busy", 0.0f, 0, 100}};
     game::EndlessPlayer& follower = lanefire::test::MakeFollowerOn(engine);

@@ -309,7 +309,7 @@ TEST_F(ImmediateHelpersTest, DistanceAndHitsIgnoreDepth) {
 TEST_F(ImmediateHelpersTest, VisibleObjAndEnableDragSetTheGroup) {
     SceneObject& panel = Make("Panel");
     ExtensionMethods::VisibleObj(panel, false);
-    auto* group = panel.GetComponent<engine::CanvasGroup>();
+    auto* group = panel.FindComponent<engine::CanvasGroup>();
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->alpha, 0.0f);
     EXPECT_FALSE(group->interactable);
@@ -331,12 +331,12 @@ TEST_F(ImmediateHelpersTest, VisibleObjAndEnableDragSetTheGroup) {
     std::vector<SceneObject*> list{&a, nullptr, &b};
     ExtensionMethods::VisibleObj(list, true);
     std::vector<engine::CanvasGroup*> groups;
-    b.GetComponents(groups);
+    b.FindComponents(groups);
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(existing.alpha, 1.0f);
     EXPECT_FALSE(existing.ignoreParentGroups);
-    ASSERT_NE(a.GetComponent<engine::CanvasGroup>(), nullptr);
-    EXPECT_EQ(a.GetComponent<engine::CanvasGroup>()->alpha, 1.0f);
+    ASSERT_NE(a.FindComponent<engine::CanvasGroup>(), nullptr);
+    EXPECT_EQ(a.FindComponent<engine::CanvasGroup>()->alpha, 1.0f);
 
     ExtensionMethods::EnableDrag(list, false);
     EXPECT_FALSE(existing.interactable);
@@ -351,7 +351,7 @@ TEST_F(ImmediateHelpersTest, SetSpriteSizesTheRectangleToThePicturesWorldSize) {
                                          engine::Vector2{0.5f, 0.5f}, engine::Vector4{}, 100.0f);
     SceneObject& icon = Make("Icon");
     auto& image = icon.AddComponent<engine::Image>();
-    auto* rect = icon.GetComponent<engine::RectTransform>();
+    auto* rect = icon.FindComponent<engine::RectTransform>();
     ASSERT_NE(rect, nullptr);
 
     ExtensionMethods::SetSprite(icon, badge, 50.0f, false);
@@ -387,7 +387,7 @@ TEST_F(ImmediateHelpersTest, AlphaListsSumAndSetEveryGroup) {
     ExtensionMethods::setAlpha(list, 0.1f);
     EXPECT_FLOAT_EQ(ExtensionMethods::getAlpha(a), 0.1f);
     EXPECT_FLOAT_EQ(ExtensionMethods::getAlpha(b), 0.1f);
-    EXPECT_EQ(bare.GetComponent<engine::CanvasGroup>(), nullptr);
+    EXPECT_EQ(bare.FindComponent<engine::CanvasGroup>(), nullptr);
 }
 
 TEST_F(ImmediateHelpersTest, ObjectsFromGroupComeInChildOrder) {

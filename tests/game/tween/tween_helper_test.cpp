@@ -135,7 +135,7 @@ TEST_F(TweenHelperTest, SceneFilesSetTheHelpersByName) {
     ExpectNoErrors();
     SceneObject* badge = engine.Find("Badge");
     ASSERT_NE(badge, nullptr);
-    auto* scaler = badge->GetComponent<game::ScaleHelper2>();
+    auto* scaler = badge->FindComponent<game::ScaleHelper2>();
     ASSERT_NE(scaler, nullptr);
     ExpectNear(scaler->FinalScale, {2.0f, 2.0f, 2.0f});
     EXPECT_EQ(scaler->easeType, engine::EaseType::EaseInQuad);

@@ -138,7 +138,7 @@ TEST_F(ObjectsPoolTest, SmokePlaysAMetreHigherAndGoesBackWhenDone) {
     pool->RequestEffect(car.GetTransform(), {0, 0.5f, 0}, ObjectType::Smoke, true);
 
     engine::SceneObject* smoke = pool->PoolOf(ObjectType::Smoke)->pool[0].Object();
-    ASSERT_NE(smoke->GetComponent<game::EffectActivity>(), nullptr);
+    ASSERT_NE(smoke->FindComponent<game::EffectActivity>(), nullptr);
     EXPECT_TRUE(smoke->ActiveSelf());
     EXPECT_EQ(smoke->GetTransform().Parent(), &car);
     const engine::Vector3 at = smoke->GetTransform().Position();

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace engine::mathf {
+namespace engine::scalar {
 
 /// Pi as a float.
 inline constexpr float kPi = 3.14159265358979323846f;
@@ -178,4 +178,4 @@ inline float SmoothDampAngle(float current, float target, float& velocity, float
     return SmoothDampAngle(current, target, velocity, smoothTime, kInfinity, deltaTime);
 }
 
-} // namespace engine::mathf
+} // namespace engine::scalar

@@ -1,4 +1,4 @@
-#include "engine/math/mathf.hpp"
+#include "engine/math/scalar.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <ostream>
 #include <vector>
 
-namespace engine::mathf {
+namespace engine::scalar {
 namespace {
 
 struct TernaryCase {
@@ -24,7 +24,7 @@ struct BinaryCase {
     float expected;
 };
 
-TEST(MathfDeltaAngle, IsTheShortestSignedTurn) {
+TEST(ScalarDeltaAngle, IsTheShortestSignedTurn) {
     const std::vector<BinaryCase> cases = {
         {350.0f, 10.0f, 20.0f}, {10.0f, 350.0f, -20.0f},  {0.0f, 90.0f, 90.0f},
         {90.0f, 0.0f, -90.0f},  {170.0f, -170.0f, 20.0f}, {-170.0f, 170.0f, -20.0f},
@@ -37,7 +37,7 @@ TEST(MathfDeltaAngle, IsTheShortestSignedTurn) {
     }
 }
 
-TEST(MathfDeltaAngle, HalfTurnStaysInsideTheRange) {
+TEST(ScalarDeltaAngle, HalfTurnStaysInsideTheRange) {
     for (const BinaryCase& c : std::vector<BinaryCase>{{0.0f, 180.0f, 0.0f},
                                                        {0.0f, -180.0f, 0.0f},
                                                        {180.0f, 0.0f, 0.0f},
@@ -47,7 +47,7 @@ TEST(MathfDeltaAngle, HalfTurnStaysInsideTheRange) {
     }
 }
 
-TEST(MathfRepeat, WrapsIntoHalfOpenRange) {
+TEST(ScalarRepeat, WrapsIntoHalfOpenRange) {
     const std::vector<BinaryCase> cases = {
         {370.0f, 360.0f, 10.0f},
         {-10.0f, 360.0f, 350.0f},
@@ -72,7 +72,7 @@ TEST(MathfRepeat, WrapsIntoHalfOpenRange) {
     }
 }
 
-TEST(MathfPingPong, BouncesBetweenZeroAndLength) {
+TEST(ScalarPingPong, BouncesBetweenZeroAndLength) {
     const std::vector<BinaryCase> cases = {
         {0.0f, 2.0f, 0.0f}, {1.0f, 2.0f, 1.0f}, {2.0f, 2.0f, 2.0f},  {3.0f, 2.0f, 1.0f},
         {4.0f, 2.0f, 0.0f}, {5.5f, 2.0f, 1.5f}, {-1.0f, 2.0f, 1.0f}, {-3.5f, 2.0f, 0.5f},
@@ -83,7 +83,7 @@ TEST(MathfPingPong, BouncesBetweenZeroAndLength) {
     }
 }
 
-TEST(MathfLerp, ClampsTWhileUnclampedExtrapolates) {
+TEST(ScalarLerp, ClampsTWhileUnclampedExtrapolates) {
     EXPECT_FLOAT_EQ(Lerp(2.0f, 6.0f, 0.25f), 3.0f);
     EXPECT_FLOAT_EQ(Lerp(2.0f, 6.0f, -1.0f), 2.0f);
     EXPECT_FLOAT_EQ(Lerp(2.0f, 6.0f, 3.0f), 6.0f);
@@ -91,7 +91,7 @@ TEST(MathfLerp, ClampsTWhileUnclampedExtrapolates) {
     EXPECT_FLOAT_EQ(LerpUnclamped(2.0f, 6.0f, 3.0f), 14.0f);
 }
 
-TEST(MathfInverseLerp, ReturnsClampedFraction) {
+TEST(ScalarInverseLerp, ReturnsClampedFraction) {
     const std::vector<TernaryCase> cases = {
         {0.0f, 10.0f, 2.5f, 0.25f}, {10.0f, 0.0f, 2.5f, 0.75f}, // reversed range
         {0.0f, 10.0f, -5.0f, 0.0f}, {0.0f, 10.0f, 15.0f, 1.0f},
@@ -105,14 +105,14 @@ TEST(MathfInverseLerp, ReturnsClampedFraction) {
     }
 }
 
-TEST(MathfSign, TreatsZeroAsPositive) {
+TEST(ScalarSign, TreatsZeroAsPositive) {
     EXPECT_EQ(Sign(0.0f), 1.0f);
     EXPECT_EQ(Sign(-0.0f), 1.0f);
     EXPECT_EQ(Sign(3.5f), 1.0f);
     EXPECT_EQ(Sign(-1e-30f), -1.0f);
 }
 
-TEST(MathfApproximately, ScalesWithMagnitudeAndHasAFloorNearZero) {
+TEST(ScalarApproximately, ScalesWithMagnitudeAndHasAFloorNearZero) {
     EXPECT_TRUE(Approximately(1.0f, 1.0f + kEpsilon));
     EXPECT_TRUE(Approximately(0.0f, 1e-7f));
     EXPECT_TRUE(Approximately(1e6f, 1e6f + 0.5f)); // a few float steps apart at this size
@@ -121,7 +121,7 @@ TEST(MathfApproximately, ScalesWithMagnitudeAndHasAFloorNearZero) {
     EXPECT_FALSE(Approximately(1e6f, 1e6f + 8.0f));
 }
 
-TEST(MathfMoveTowards, StepsWithoutOvershooting) {
+TEST(ScalarMoveTowards, StepsWithoutOvershooting) {
     const std::vector<TernaryCase> cases = {
         {0.0f, 10.0f, 3.0f, 3.0f},   {10.0f, 0.0f, 3.0f, 7.0f}, {0.0f, 10.0f, 20.0f, 10.0f},
         {-2.0f, -1.0f, 1.0f, -1.0f}, {5.0f, 5.0f, 1.0f, 5.0f},
@@ -133,7 +133,7 @@ TEST(MathfMoveTowards, StepsWithoutOvershooting) {
     }
 }
 
-TEST(MathfMoveTowardsAngle, TurnsTheShortWayAndLandsOnTheTarget) {
+TEST(ScalarMoveTowardsAngle, TurnsTheShortWayAndLandsOnTheTarget) {
     const std::vector<TernaryCase> cases = {
         {350.0f, 10.0f, 5.0f, 355.0f},
         {10.0f, 350.0f, 5.0f, 5.0f},
@@ -149,7 +149,7 @@ TEST(MathfMoveTowardsAngle, TurnsTheShortWayAndLandsOnTheTarget) {
     }
 }
 
-TEST(MathfLerpAngle, BlendsAcrossTheWrap) {
+TEST(ScalarLerpAngle, BlendsAcrossTheWrap) {
     const std::vector<TernaryCase> cases = {
         {350.0f, 10.0f, 0.5f, 360.0f}, // continues from a, not wrapped
         {10.0f, 350.0f, 0.5f, 0.0f},
@@ -177,9 +177,9 @@ void PrintTo(const SmoothDampCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class MathfSmoothDamp : public testing::TestWithParam<SmoothDampCase> {};
+class ScalarSmoothDamp : public testing::TestWithParam<SmoothDampCase> {};
 
-TEST_P(MathfSmoothDamp, ApproachesWithoutOvershootWithinTheSpeedLimit) {
+TEST_P(ScalarSmoothDamp, ApproachesWithoutOvershootWithinTheSpeedLimit) {
     const SmoothDampCase& c = GetParam();
     const float side = Sign(c.target - c.start);
     const float distance = std::abs(c.target - c.start);
@@ -206,7 +206,7 @@ TEST_P(MathfSmoothDamp, ApproachesWithoutOvershootWithinTheSpeedLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MathfSmoothDamp,
+    Cases, ScalarSmoothDamp,
     testing::Values(SmoothDampCase{"Up60Hz", 0.0f, 10.0f, 0.3f, kInfinity, 1.0f / 60.0f},
                     SmoothDampCase{"Down60Hz", 10.0f, -4.0f, 0.3f, kInfinity, 1.0f / 60.0f},
                     SmoothDampCase{"SpeedLimited", 0.0f, 100.0f, 0.5f, 5.0f, 1.0f / 60.0f},
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SmoothDampCase{"AlreadyThere", 2.0f, 2.0f, 0.3f, kInfinity, 1.0f / 60.0f}),
     [](const testing::TestParamInfo<SmoothDampCase>& p) { return p.param.name; });
 
-TEST(MathfSmoothDampLimits, SpeedLimitActuallySlowsTheTrip) {
+TEST(ScalarSmoothDampLimits, SpeedLimitActuallySlowsTheTrip) {
     // 100 units at no more than 5 units/s cannot be done in 18 s.
     float position = 0.0f;
     float velocity = 0.0f;
@@ -227,20 +227,20 @@ TEST(MathfSmoothDampLimits, SpeedLimitActuallySlowsTheTrip) {
     EXPECT_GT(position, 80.0f); // but it does cruise close to the limit
 }
 
-TEST(MathfSmoothDampLimits, IncomingVelocityThatWouldPassTheTargetStopsOnIt) {
+TEST(ScalarSmoothDampLimits, IncomingVelocityThatWouldPassTheTargetStopsOnIt) {
     float velocity = 100.0f;
     const float position = SmoothDamp(0.0f, 1.0f, velocity, 1.0f, 0.1f);
     EXPECT_EQ(position, 1.0f);
     EXPECT_EQ(velocity, 0.0f);
 }
 
-TEST(MathfSmoothDampLimits, ZeroTimeStepHoldsStill) {
+TEST(ScalarSmoothDampLimits, ZeroTimeStepHoldsStill) {
     float velocity = 3.0f;
     EXPECT_EQ(SmoothDamp(2.0f, 10.0f, velocity, 0.3f, 0.0f), 2.0f);
     EXPECT_EQ(velocity, 3.0f);
 }
 
-TEST(MathfSmoothDampAngle, GoesTheShortWayRoundTheWrap) {
+TEST(ScalarSmoothDampAngle, GoesTheShortWayRoundTheWrap) {
     // 350 -> 10 is +20 degrees through 360, not -340 back through 180.
     float angle = 350.0f;
     float velocity = 0.0f;
@@ -253,7 +253,7 @@ TEST(MathfSmoothDampAngle, GoesTheShortWayRoundTheWrap) {
     EXPECT_NEAR(angle, 370.0f, 1e-2f);
 }
 
-TEST(MathfSmoothDampAngle, StaysUnderMaxSpeed) {
+TEST(ScalarSmoothDampAngle, StaysUnderMaxSpeed) {
     float angle = 0.0f;
     float velocity = 0.0f;
     for (int i = 0; i < 60; ++i) {
@@ -265,4 +265,4 @@ TEST(MathfSmoothDampAngle, StaysUnderMaxSpeed) {
 }
 
 } // namespace
-} // namespace engine::mathf
+} // namespace engine::scalar
