@@ -35,6 +35,30 @@ int Refuse(int code, fmt::format_string<A...> format, A&&... args) {
 
 int RunGame(const char* argv0, const CommandLine& options,
             const std::filesystem::path& dataFolder) {
+    engine::log::ShowInfoOnConsole(options.verbose);
+    // Held from before the store opens until after its last save, which happens in the
+    // run's shutdown: everything below goes before the lock does. Ctrl+C ends the run
+    // normally (OnSignal), and the kernel lets go of the lock of a killed process.
+    std::optional<engine::DataFolderLock> lock;
+    if (!dataFolder.empty())
+        lock.emplace(engine::DataFolderLock::Acquire(dataFolder));
+    if (lock && !lock->IsHeld()) {
+        const std::string holder = engine::DescribeLockHolder(*lock, dataFolder);
+        if (lock->GetStatus() == engine::DataFolderLock::Status::Busy && !options.force)
+            return Refuse(kExitFailed,
+                          "{}; a second copy would overwrite its saves. Close it first, or "
+                          "pass --force",
+                          holder);
+        fmt::print(stderr, "lanefire: {}; going on {}\n", holder,
+                   options.force ? "as --force asks (each copy's saves may undo the other's)"
+                                 : "without the lock");
+    }
+
+    // After the lock, so a copy turned away does not rotate the running copy's log away;
+    // before the run's first line, so the file has them all.
+    if (!dataFolder.empty())
+        engine::log::OpenLogFile(dataFolder / "logs", 5);
+
     engine::RunOptions run;
     run.frames = options.frames;
     run.realTime = options.realTime;
@@ -80,24 +104,6 @@ int RunGame(const char* argv0, const CommandLine& options,
     const app::HostFolders folders{engine::FindAssetsFolder(argv0, options.assets), dataFolder};
     if (folders.assets.empty())
         return kExitFailed; // FindAssetsFolder said why
-
-    // Held from before the store opens until after its last save, which happens in the
-    // run's shutdown: everything below goes before the lock does. Ctrl+C ends the run
-    // normally (OnSignal), and the kernel lets go of the lock of a killed process.
-    std::optional<engine::DataFolderLock> lock;
-    if (!dataFolder.empty())
-        lock.emplace(engine::DataFolderLock::Acquire(dataFolder));
-    if (lock && !lock->IsHeld()) {
-        const std::string holder = engine::DescribeLockHolder(*lock, dataFolder);
-        if (lock->GetStatus() == engine::DataFolderLock::Status::Busy && !options.force)
-            return Refuse(kExitFailed,
-                          "{}; a second copy would overwrite its saves. Close it first, or "
-                          "pass --force",
-                          holder);
-        fmt::print(stderr, "lanefire: {}; going on {}\n", holder,
-                   options.force ? "as --force asks (each copy's saves may undo the other's)"
-                                 : "without the lock");
-    }
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

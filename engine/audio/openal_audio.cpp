@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -46,6 +47,45 @@ constexpr float kSpeedOfSound = 343.3f;
 // Settings of a clip played at a point.
 constexpr float kPointMinDistance = 1.0f;
 constexpr float kPointMaxDistance = 500.0f;
+
+// True when the kernel's sound layer lists at least one card. Without the list (no sound
+// layer at all, as in a container) there is none either.
+bool AnySoundCard() {
+#if defined(__linux__)
+    std::FILE* cards = std::fopen("/proc/asound/cards", "r");
+    if (!cards)
+        return false;
+    // A card's entry starts with its number (" 0 [PCH  ]: HDA-Intel ..."); with none the
+    // file says "--- no soundcards ---".
+    bool found = false;
+    char line[256];
+    while (!found && std::fgets(line, sizeof line, cards)) {
+        const char* c = line;
+        while (*c == ' ')
+            ++c;
+        found = *c >= '0' && *c <= '9';
+    }
+    std::fclose(cards);
+    return found;
+#else
+    return true;
+#endif
+}
+
+// The mixer library reads its settings from the environment once, at its first call, so
+// this runs before every device is opened; a player's own settings are kept.
+// - Our own line says when no device opens: the library's lines about each back end it
+//   tried would only repeat it (ALSOFT_LOGLEVEL 0 is "none").
+// - With no sound card, the back ends that go through ALSA (alsa itself, sndio and
+//   PortAudio on top of it) can only fail, and ALSA's default error handler says so in
+//   eight lines on stderr (the handler is ALSA's to replace, and we do not link ALSA).
+//   They are left out; the rest (a sound server, OSS) is still tried, in the usual order. The
+//   trailing comma means "and every other back end": without it the list is empty.
+void QuietSoundLibraries() {
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    if (!AnySoundCard())
+        setenv("ALSOFT_DRIVERS", "-alsa,-sndio,-port,", 0);
+}
 
 ALenum FormatFor(int channels) {
     switch (channels) {
@@ -529,10 +569,8 @@ void RegisterAudioTypes() {
 std::unique_ptr<AudioSystem> AudioSystem::Create(Engine& engine, AudioBackend backend) {
     ALCdevice* device = nullptr;
     bool loopback = backend == AudioBackend::Loopback;
+    QuietSoundLibraries();
     if (!loopback) {
-        // Our own line says when no device opens; the library's error lines about each
-        // back end it tried would only repeat it. A player's own setting is kept.
-        setenv("ALSOFT_LOGLEVEL", "0", 0);
         device = alcOpenDevice(nullptr);
         if (!device) {
             log::Info("audio: no sound device opens; mixing to the loopback renderer, so "

@@ -1,9 +1,20 @@
 #pragma once
 // The engine's log: two levels, information and error, one line per call.
-// Tests capture lines with LogCapture instead of reading the console.
+//
+// Every line goes to the sink (the console unless a test's LogCapture or another sink has
+// taken its place) and, once OpenLogFile has opened one, to the log file as well. The
+// information level is for developers: the console shows it only when asked to
+// (ShowInfoOnConsole), the log file always holds it. Errors always reach the console, on
+// stderr.
+//
+// A formatted line is composed in a fixed buffer on the stack, so logging allocates
+// nothing of its own and a frame may log. A line longer than kMaxLineBytes is cut and
+// ends with kCutMark.
 
 #include <fmt/format.h>
 
+#include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,25 +30,50 @@ using LogSink = std::function<void(LogLevel, std::string_view)>;
 
 namespace log {
 
-/// Writes one information line.
+/// The longest formatted line, in bytes, the cut mark included.
+inline constexpr std::size_t kMaxLineBytes = 1024;
+/// Ends a formatted line that was cut to kMaxLineBytes.
+inline constexpr std::string_view kCutMark = " [...]";
+
+/// Writes one information line, as it is (never cut).
 void Info(std::string_view line);
-/// Writes one error line.
+/// Writes one error line, as it is (never cut).
 void Error(std::string_view line);
+
+namespace detail {
+/// Formats into a stack buffer, cutting what does not fit, and writes the line.
+void WriteFormatted(LogLevel level, fmt::string_view format, fmt::format_args args);
+} // namespace detail
 
 /// Formats with fmt and writes one information line.
 template <class... A>
 void Info(fmt::format_string<A...> format, A&&... args) {
-    Info(std::string_view(fmt::format(format, std::forward<A>(args)...)));
+    detail::WriteFormatted(LogLevel::Info, fmt::string_view(format),
+                           fmt::make_format_args(args...));
 }
 /// Formats with fmt and writes one error line.
 template <class... A>
 void Error(fmt::format_string<A...> format, A&&... args) {
-    Error(std::string_view(fmt::format(format, std::forward<A>(args)...)));
+    detail::WriteFormatted(LogLevel::Error, fmt::string_view(format),
+                           fmt::make_format_args(args...));
 }
 
 /// Replaces the current sink and returns the previous one. An empty sink restores the
-/// console sink (information to stdout, errors to stderr).
+/// console sink (information to stdout when shown, errors to stderr).
 LogSink SetSink(LogSink sink);
+
+/// Whether the console sink prints information lines (off until turned on). Other sinks
+/// and the log file get every line either way.
+void ShowInfoOnConsole(bool show);
+
+/// Starts writing every line, with the seconds since opening, to `folder`/lanefire.log,
+/// making the folder if needed. The file of the run before becomes lanefire.1.log, that
+/// one lanefire.2.log, and so on: `keep` earlier runs are kept, older ones removed. A
+/// file open already is closed first. False, with one error line, when the file cannot
+/// be opened; the log goes on without it.
+bool OpenLogFile(const std::filesystem::path& folder, int keep);
+/// Closes the log file, if one is open.
+void CloseLogFile();
 
 /// Number of error lines written since start; lets a runner report "N errors".
 std::size_t ErrorCount();

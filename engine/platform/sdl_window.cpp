@@ -49,9 +49,12 @@ public:
     }
     bool IsFullscreen() const override { return fullscreen_; }
     void SetVsync(bool on) override {
-        if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0)
-            log::Info("window: the display does not allow vsync {}: {}", on ? "on" : "off",
-                      SDL_GetError());
+        if (SDL_GL_SetSwapInterval(on ? 1 : 0) == 0 || vsyncNoted_)
+            return;
+        // Not a fault (a virtual display has no refresh to wait for; the runner paces
+        // frames to the target rate): one short line, once per window.
+        vsyncNoted_ = true;
+        log::Info(on ? "window: no vsync on this display" : "window: vsync stays on");
     }
     GlApi Api() const override { return api_; }
     std::string GlVersion() const override {
@@ -72,6 +75,7 @@ private:
     SDL_GLContext context_;
     GlApi api_;
     bool fullscreen_;
+    bool vsyncNoted_ = false;
 };
 
 void SetContextAttributes(GlApi api) {

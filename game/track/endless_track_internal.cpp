@@ -8,11 +8,7 @@
 #include "game/track/mark.hpp"
 #include "game/track/track_branch.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
-#include <array>
-#include <string_view>
 #include <utility>
 
 namespace game {
@@ -21,23 +17,6 @@ namespace {
 
 const engine::MessageId kOnMove("OnMove");
 const engine::MessageId kOnPopFromTrack("OnPopFromTrack");
-
-// Streaming logs at forks and clears during play: the line is formatted on the stack so
-// a frame that logs still allocates nothing of its own.
-template <class... A>
-void InfoLine(fmt::format_string<A...> format, A&&... args) {
-    std::array<char, 256> buffer;
-    const auto result =
-        fmt::format_to_n(buffer.data(), buffer.size(), format, std::forward<A>(args)...);
-    engine::log::Info(std::string_view(buffer.data(), std::min(result.size, buffer.size())));
-}
-template <class... A>
-void ErrorLine(fmt::format_string<A...> format, A&&... args) {
-    std::array<char, 256> buffer;
-    const auto result =
-        fmt::format_to_n(buffer.data(), buffer.size(), format, std::forward<A>(args)...);
-    engine::log::Error(std::string_view(buffer.data(), std::min(result.size, buffer.size())));
-}
 
 bool IsRelaxLayer(const EndlessBlock::Layer& layer) {
     return layer.IsRelax();
@@ -226,7 +205,7 @@ EndlessBlock* EndlessRoad::FreeInstance(int id, bool announceNew) {
             return block;
         }
     if (announceNew)
-        InfoLine("New block #{}", id);
+        engine::log::Info("New block #{}", id);
     EndlessBlock* made = CloneBlock(*blocks[static_cast<std::size_t>(id)]);
     if (!made)
         return nullptr;
@@ -356,13 +335,13 @@ void EndlessRoad::FillNode(BlockNode& node, EndlessBlock& block) {
 
 void EndlessRoad::PushBlock(int openBranchIndex, int nextLinkIndex) {
     if (openBranchIndex < 0 || static_cast<std::size_t>(openBranchIndex) >= openBranches.size()) {
-        ErrorLine("EndlessTrack: no open branch #{} to push a block on", openBranchIndex);
+        engine::log::Error("EndlessTrack: no open branch #{} to push a block on", openBranchIndex);
         return;
     }
     const int id = GetRandomBlockId(openBranchIndex, nextLinkIndex);
     if (id < 0) {
-        ErrorLine("EndlessTrack: no block to place on open branch #{}; skipping this push",
-                  openBranchIndex);
+        engine::log::Error("EndlessTrack: no block to place on open branch #{}; skipping this push",
+                           openBranchIndex);
         return;
     }
     BlocksBranch* b = openBranches[static_cast<std::size_t>(openBranchIndex)].branch;
@@ -373,7 +352,7 @@ void EndlessRoad::PushBlock(int openBranchIndex, int nextLinkIndex) {
         // choosing; behind a fork the road goes on with the block drawn for the exit.
         block = TakeBlock(id, b->prev ? Placing::ForkExit : Placing::RunStart);
         if (!block) {
-            ErrorLine("EndlessTrack: block #{} has no instance; skipping this push", id);
+            engine::log::Error("EndlessTrack: block #{} has no instance; skipping this push", id);
             return;
         }
         BlockNode* node = pool_.NewNode();
@@ -394,7 +373,7 @@ void EndlessRoad::PushBlock(int openBranchIndex, int nextLinkIndex) {
     } else {
         block = TakeBlock(id, Placing::Next);
         if (!block) {
-            ErrorLine("EndlessTrack: block #{} has no instance; skipping this push", id);
+            engine::log::Error("EndlessTrack: block #{} has no instance; skipping this push", id);
             return;
         }
         BlockNode* node = pool_.NewNode();
@@ -413,8 +392,8 @@ void EndlessRoad::PushBlock(int openBranchIndex, int nextLinkIndex) {
     if (block->links.size() < 3)
         return;
     if (forks->empty()) {
-        ErrorLine("EndlessTrack: block \"{}\" has {} exits but its road does not split",
-                  block->Object().Name(), block->links.size() - 1);
+        engine::log::Error("EndlessTrack: block \"{}\" has {} exits but its road does not split",
+                           block->Object().Name(), block->links.size() - 1);
         return;
     }
     const int exits = static_cast<int>(block->links.size()) - 1;
@@ -433,8 +412,9 @@ void EndlessRoad::PushBlock(int openBranchIndex, int nextLinkIndex) {
             }
         }
         if (exit < 0) {
-            ErrorLine("EndlessTrack: branch #{} of block \"{}\" leaves through no exit; skipped", k,
-                      block->Object().Name());
+            engine::log::Error(
+                "EndlessTrack: branch #{} of block \"{}\" leaves through no exit; skipped", k,
+                block->Object().Name());
             pool_.TrackBranches().Release(track);
             continue;
         }
@@ -442,7 +422,7 @@ void EndlessRoad::PushBlock(int openBranchIndex, int nextLinkIndex) {
         child->prev = b;
         b->links[static_cast<std::size_t>(exit)] = child;
         block->links[static_cast<std::size_t>(exit + 1)]->branch = child;
-        InfoLine("Link #{} got branch #{}", exit, k);
+        engine::log::Info("Link #{} got branch #{}", exit, k);
         openBranches.push_back(OpenBranch{child, block, exit});
         branches.push_back(child);
     }
@@ -456,7 +436,7 @@ const std::vector<TrackBranch*>& EndlessRoad::PlaceBlock(OpenBranch& openBranch,
     (void)openBranch;
     EndlessBlock* block = newBlock.FindComponent<EndlessBlock>();
     if (!block) {
-        ErrorLine("EndlessTrack: \"{}\" carries no block", newBlock.Name());
+        engine::log::Error("EndlessTrack: \"{}\" carries no block", newBlock.Name());
         return noBranches_;
     }
     EndlessBlock* prev = prevBlock ? prevBlock->FindComponent<EndlessBlock>() : nullptr;
@@ -470,7 +450,8 @@ const std::vector<TrackBranch*>& EndlessRoad::PlaceBlock(OpenBranch& openBranch,
         static_cast<std::size_t>(nextLinkIndex) + 1 < prev->links.size())
         exit = prev->links[static_cast<std::size_t>(nextLinkIndex) + 1].Get();
     if (prev && !exit)
-        ErrorLine("EndlessTrack: block \"{}\" has no exit #{}", prevBlock->Name(), nextLinkIndex);
+        engine::log::Error("EndlessTrack: block \"{}\" has no exit #{}", prevBlock->Name(),
+                           nextLinkIndex);
     if (exit) {
         // The entry link lands on the exit link: the block goes where the entry's offset
         // from the block, undone from the exit's pose, puts it.
@@ -568,11 +549,13 @@ int EndlessRoad::GetRandomBlockId(int openBranchIndex, int nextLinkIndex) {
     candidates_.clear();
     for (int strictness = 0; strictness < 3 && candidates_.empty(); ++strictness) {
         if (strictness == 1)
-            InfoLine("EndlessTrack: no block fits open branch #{}; ignoring the exit's lists",
-                     openBranchIndex);
+            engine::log::Info(
+                "EndlessTrack: no block fits open branch #{}; ignoring the exit's lists",
+                openBranchIndex);
         else if (strictness == 2)
-            InfoLine("EndlessTrack: no block fits open branch #{}; ignoring the difficulty",
-                     openBranchIndex);
+            engine::log::Info(
+                "EndlessTrack: no block fits open branch #{}; ignoring the difficulty",
+                openBranchIndex);
         for (auto it = blockIdsLRU.begin(); it != blockIdsLRU.end(); ++it) {
             if (candidates_.size() >= setSize)
                 break;
@@ -628,7 +611,7 @@ void EndlessRoad::ClearUnlinkedBranches() {
         BlocksBranch* b = branches[static_cast<std::size_t>(i)];
         if (!b->head || b == activeBranch || b->tail == activeBlock || b->prev)
             continue;
-        InfoLine("Clearing branch #{}", i);
+        engine::log::Info("Clearing branch #{}", i);
         while (!PopBlock(b)) {
         }
     }

@@ -16,8 +16,14 @@ namespace {
 using engine::AudioBackend;
 using engine::AudioSystem;
 
-TEST_F(EngineTest, DeviceBackendFallsBackToLoopbackWithOneLine) {
+TEST_F(EngineTest, DeviceBackendFallsBackToLoopbackWithOneLineOfOurOwn) {
+    // The sound libraries print straight to the process's streams when they probe for a
+    // device; none of it may reach the console.
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     auto audio = AudioSystem::Create(engine, AudioBackend::Device);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     ASSERT_TRUE(audio);
     EXPECT_EQ(engine.GetService<AudioSystem>(), audio.get());
     int lines = 0;

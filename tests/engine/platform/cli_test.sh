@@ -1,5 +1,6 @@
 #!/bin/bash
-# The game's executable with a window, off screen, recording and replaying:
+# The game's executable with a window, off screen, recording and replaying, its console
+# and its log file:
 #   cli_test.sh MODE LANEFIRE SCRATCH_DIR
 # Exit 0 passes, 77 skips (no offscreen video here), anything else fails.
 set -u
@@ -70,6 +71,40 @@ screenshot)
         { cat "$dir/out" >&2; fail "a screenshot run without a display failed"; }
     [ "$(head -c 8 "$dir/demo.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] ||
         fail "no PNG written without a display"
+    ;;
+quiet-console)
+    # Information lines stay off the console unless asked for (the run's summary is not
+    # one: it always prints); the log file has every line, and each run moves the one
+    # before aside. A scene of its own keeps the game's content out of it.
+    logs="$dir/data/logs"
+    mkdir -p "$dir/assets/scenes"
+    printf '{"scenes": {"Quiet": "Quiet.json", "Typo": "Typo.json"}}' >"$dir/assets/scenes/scenes.json"
+    printf '{"objects": [{"name": "A"}]}' >"$dir/assets/scenes/Quiet.json"
+    printf '{"objects": [{"name": "A", "components": [{"type": "NoSuchPart"}]}]}' \
+        >"$dir/assets/scenes/Typo.json"
+    run() { "$game" --headless --assets "$dir/assets" --data-dir "$dir/data" "$@" >"$dir/out" 2>"$dir/err"; }
+    only_summary() {
+        [ "$(grep -vc '^lanefire: frames=' "$dir/out")" -eq 0 ] && [ ! -s "$dir/err" ] ||
+            { cat "$dir/out" "$dir/err" >&2; fail "$1 printed more than its summary"; }
+    }
+    run --scene Quiet --frames 3 --seed 7 --record "$dir/run.rec" ||
+        { cat "$dir/err" >&2; fail "the recording run failed"; }
+    only_summary "the recording run"
+    # The replay's note that it takes the recording's seed is an information line.
+    run --seed 5 --replay "$dir/run.rec" || { cat "$dir/err" >&2; fail "the replay failed"; }
+    only_summary "the replay"
+    grep -q "^\[ *[0-9.]*\] lanefire: --replay uses the recording's seed 7" "$logs/lanefire.log" ||
+        fail "the log file misses the replay's information line"
+    grep -q '\] lanefire: recorded 3 frames' "$logs/lanefire.1.log" ||
+        fail "the log of the run before was not kept"
+    run --seed 5 --replay "$dir/run.rec" --verbose || fail "the verbose replay failed"
+    grep -q "^lanefire: --replay uses the recording's seed 7" "$dir/out" ||
+        fail "--verbose does not show the information line"
+    # An unknown component is an error line: on stderr, and in the file, even when quiet.
+    run --scene Typo --frames 1
+    [ "$(grep -c '^error: .*NoSuchPart' "$dir/err")" -eq 1 ] && [ "$(wc -l <"$dir/err")" -eq 1 ] ||
+        { cat "$dir/err" >&2; fail "expected one error line naming the component"; }
+    grep -q '\] error: .*NoSuchPart' "$logs/lanefire.log" || fail "the error is not in the file"
     ;;
 *)
     fail "unknown mode $mode"
