@@ -60,7 +60,6 @@ engine::SceneObject* GameCore::CreateWorld(std::int32_t id) {
 
 void GameCore::OnCreate() {
     ClaimRole<WorldRoad>(GetEngine(), *this);
-    lanes = CalculateLanesNonPlayer();
     LoadProfile();
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/handle.hpp"
 #include "engine/core/routine.hpp"
 #include "game/core/game_mode.hpp"
+#include "game/core/lane_layout.hpp"
 #include "game/core/singleton.hpp"
 #include "game/session/configurations.hpp"
 #include "game/track/world_road.hpp"
@@ -22,9 +23,9 @@ class EndlessBlock;
 /// WorldRoad: tracks are built for its current world.
 class GameCore : public Singleton<GameCore>, public WorldRoad {
 public:
-    static constexpr std::int32_t LANE_COUNT = 5;
-    static constexpr std::int32_t PLAYER_LANE_COUNT = 15;
-    static constexpr float LANE_MULT = 9.0f;
+    static constexpr std::int32_t LANE_COUNT = LaneLayout::LANE_COUNT;
+    static constexpr std::int32_t PLAYER_LANE_COUNT = LaneLayout::PLAYER_LANE_COUNT;
+    static constexpr float LANE_MULT = LaneLayout::LANE_MULT;
     static constexpr const char* GAME_WORLD_PREFIX = "THISISWORLD";
     static constexpr const char* PLAYER = "Player";
     static constexpr int kTargetFrameRate = 60;
@@ -42,10 +43,10 @@ public:
     /// background (the system's own setting applies then).
     bool screenNeverSleeps = false;
 
-    /// Traffic lane factors (sideways position = factor × LANE_MULT).
-    static inline std::array<float, LANE_COUNT> lanes{};
-    /// Player lane factors; player lane j lies in traffic lane j / 3.
-    static const std::array<float, PLAYER_LANE_COUNT> playerLanes;
+    /// Traffic and player lane factors (the road's LaneLayout).
+    static constexpr const std::array<float, LANE_COUNT>& lanes = LaneLayout::lanes;
+    static constexpr const std::array<float, PLAYER_LANE_COUNT>& playerLanes =
+        LaneLayout::playerLanes;
 
     std::int32_t CurrentWorld() const { return _currWorld; }
     void SetCurrentWorld(std::int32_t id) { _currWorld = id; }
@@ -63,19 +64,15 @@ public:
     engine::SceneObject* CreateWorld(std::int32_t id);
 
     static constexpr std::array<float, PLAYER_LANE_COUNT> CalculateLanes() {
-        std::array<float, PLAYER_LANE_COUNT> out{};
-        for (int j = 0; j < PLAYER_LANE_COUNT; ++j)
-            out[j] = static_cast<float>(j) * 0.10714286f - 0.75f;
-        return out;
+        return LaneLayout::CalculateLanes();
     }
     static constexpr std::array<float, LANE_COUNT> CalculateLanesNonPlayer() {
-        std::array<float, LANE_COUNT> out{};
-        for (int i = 0; i < LANE_COUNT; ++i)
-            out[i] = static_cast<float>(i) * 0.375f - 0.75f;
-        return out;
+        return LaneLayout::CalculateLanesNonPlayer();
     }
     /// The traffic lane that player lane `playerLane` lies in.
-    static constexpr std::int32_t TrafficLaneOf(std::int32_t playerLane) { return playerLane / 3; }
+    static constexpr std::int32_t TrafficLaneOf(std::int32_t playerLane) {
+        return LaneLayout::TrafficLaneOf(playerLane);
+    }
 
     static void Describe(engine::TypeBuilder& b);
 
@@ -92,8 +89,5 @@ private:
     void LoadProfile();
     engine::Routine CheckDeviceMusic();
 };
-
-inline const std::array<float, GameCore::PLAYER_LANE_COUNT> GameCore::playerLanes =
-    GameCore::CalculateLanes();
 
 } // namespace game
