@@ -29,6 +29,20 @@ CLI::Validator WholeNumber(std::uint64_t max) {
         "");
 }
 
+// One of a few words, spelt as listed.
+CLI::Validator OneOf(std::vector<std::string> words) {
+    return CLI::Validator(
+        [words](std::string& text) -> std::string {
+            if (std::find(words.begin(), words.end(), text) != words.end())
+                return {};
+            std::string list;
+            for (std::size_t i = 0; i < words.size(); ++i)
+                list += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+            return fmt::format("\"{}\" is not one of {}", text, list);
+        },
+        "");
+}
+
 CLI::Validator NotEmpty() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
@@ -84,6 +98,9 @@ private:
         return out;
     }
 };
+
+// Worlds are few; a larger number is a typo, refused here rather than by the run.
+constexpr std::uint64_t kMaxWorld = 99;
 
 // The declared command line: the parser, plus what the checks after parsing need.
 struct Declaration {
@@ -161,6 +178,19 @@ void Declare(Declaration& d, CommandLine& o) {
                        "and first scene are used); the run ends with the recording")
             ->type_name("FILE")
             ->check(NotEmpty()));
+    run(app.add_option("--race", o.race,
+                       "start a run of MODE at once in the racer scene: Single, Double, "
+                       "TimeTrial, FreeRide or Multi")
+            ->type_name("MODE")
+            ->check(OneOf({"Single", "Double", "TimeTrial", "FreeRide", "Multi"})));
+    run(app.add_option("--world", o.world,
+                       "the world of a --race run, a whole number from 0 (default: the one "
+                       "last chosen)")
+            ->type_name("N")
+            ->check(WholeNumber(kMaxWorld)));
+    run(app.add_flag("--autopilot", o.autopilot,
+                     "a --race run is driven by the game's own driver (it changes lanes to "
+                     "pass traffic, takes coins and uses nitro on a clear road)"));
     run(app.add_flag("--realtime", o.realTime,
                      "in headless and offscreen runs, use the real clock and pace frames"));
 
@@ -300,6 +330,10 @@ std::string CheckParsed(const Declaration& d, const CommandLine& o) {
     if (o.headless && o.offscreen)
         return "--headless has no window to draw off screen; give one of --headless and "
                "--offscreen";
+    if ((o.world || o.autopilot) && !o.race)
+        return fmt::format("{} goes with --race MODE", o.world ? "--world" : "--autopilot");
+    if (o.race && o.scene && *o.scene != "Racer")
+        return fmt::format("--race runs in the racer scene, not {}", Quoted(*o.scene));
     if (!o.screenshot.empty() && (o.headless || o.frames == 0))
         return "--screenshot needs the renderer (not --headless) and --frames N";
     return {};

@@ -55,6 +55,13 @@ struct CommandLine {
     std::filesystem::path screenshot;
     std::filesystem::path record;
     std::filesystem::path replay;
+    /// --race: a run of this mode starts at once in the racer scene ("Single", "Double",
+    /// "TimeTrial", "FreeRide", "Multi").
+    std::optional<std::string> race;
+    /// --world: the world of that run (none: the one last chosen).
+    std::optional<std::int32_t> world;
+    /// --autopilot: our own driver takes the wheel of a --race run.
+    bool autopilot = false;
     PrefsRequest prefs;
 };
 

@@ -8,11 +8,13 @@
 #include "engine/prefs/data_folder_lock.hpp"
 #include "engine/scene/resources.hpp"
 #include "game/game.hpp"
+#include "game/session/race_start.hpp"
 
 #include <fmt/format.h>
 
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -32,6 +34,17 @@ int Refuse(int code, fmt::format_string<A...> format, A&&... args) {
 }
 
 } // namespace
+
+std::string FormatRaceReport(const game::RaceReport& race, double cpuSeconds,
+                             double simulatedSeconds) {
+    // CPU time per simulated second: what a second of racing costs this machine, however
+    // fast the run went through its frames.
+    const double perSecond = simulatedSeconds > 0 ? cpuSeconds / simulatedSeconds : 0.0;
+    return fmt::format("distance={:.0f}m top_speed={:.0f}km/h near_misses={} hits={} coins={} "
+                       "cpu_per_sim_s={:.2f}ms",
+                       race.distance, race.topSpeedKmh, race.nearMisses, race.hits, race.coins,
+                       perSecond * 1000.0);
+}
 
 int RunGame(const char* argv0, const CommandLine& options,
             const std::filesystem::path& dataFolder) {
@@ -68,7 +81,8 @@ int RunGame(const char* argv0, const CommandLine& options,
     platform.offscreen = options.offscreen;
     platform.screenshot = options.screenshot;
     platform.record = options.record;
-    std::string startScene = options.scene.value_or(kDefaultScene);
+    // A race runs in the racer scene; the command line refuses --race with another one.
+    std::string startScene = options.scene.value_or(options.race ? "Racer" : kDefaultScene);
     if (!options.replay.empty()) {
         if (!std::filesystem::is_regular_file(options.replay))
             return Refuse(kExitFailed, "--replay: there is no file \"{}\"",
@@ -137,10 +151,25 @@ int RunGame(const char* argv0, const CommandLine& options,
     if (!host.StartScene(startScene))
         return Refuse(kExitFailed, "the scene \"{}\" could not be loaded from {} (see above)",
                       startScene, sceneFile.string());
+    game::RaceReport race;
+    if (options.race) {
+        game::RaceRequest request;
+        request.report = &race;
+        request.mode = game::GameModeFromName(*options.race).value_or(game::GameMode::Single);
+        request.world = options.world;
+        request.autopilot = options.autopilot;
+        if (!game::StartRace(runner.GetEngine(), request, error))
+            return Refuse(kExitFailed, "--race: {}", error);
+    }
     runner.SetHooks(display->Hooks());
+    const std::clock_t cpuAtStart = std::clock();
     const engine::RunSummary summary = runner.Run(&g_stop);
+    const double cpuSeconds = static_cast<double>(std::clock() - cpuAtStart) / CLOCKS_PER_SEC;
     // The run's result, not a log line: it is printed whatever the log shows.
-    fmt::print("lanefire: {}\n", engine::FormatSummary(summary));
+    std::string line = engine::FormatSummary(summary);
+    if (options.race)
+        line += " " + FormatRaceReport(race, cpuSeconds, summary.scaledSeconds);
+    fmt::print("lanefire: {}\n", line);
     if (!display->Finish(error))
         return Refuse(kExitFailed, "{}", error);
     return 0;

@@ -4,8 +4,18 @@
 #include "app/command_line.hpp"
 
 #include <filesystem>
+#include <string>
+
+namespace game {
+struct RaceReport;
+}
 
 namespace app {
+
+/// The racing figures a --race run adds to its summary line: "distance=3012m
+/// top_speed=248km/h near_misses=14 hits=1 coins=37 cpu_per_sim_s=2.10ms".
+std::string FormatRaceReport(const game::RaceReport& race, double cpuSeconds,
+                             double simulatedSeconds);
 
 /// Runs the game as `options` say, holding `dataFolder` for the whole run (empty: no data
 /// folder was found; the game then runs on a store in memory). `argv0` finds the assets

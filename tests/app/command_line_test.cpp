@@ -62,6 +62,17 @@ TEST(CommandLineTest, AcceptedCommandLines) {
              EXPECT_EQ(o.frames, 0u);
              EXPECT_EQ(o.seed, 0u);
          }},
+        {{"--race", "TimeTrial", "--world", "2", "--autopilot"},
+         [](const CommandLine& o) {
+             EXPECT_EQ(o.race, "TimeTrial");
+             EXPECT_EQ(o.world, 2);
+             EXPECT_TRUE(o.autopilot);
+         }},
+        {{"--race", "Single", "--scene", "Racer"},
+         [](const CommandLine& o) {
+             EXPECT_EQ(o.race, "Single");
+             EXPECT_FALSE(o.world || o.autopilot);
+         }},
         // A flag given twice means its last value.
         {{"--frames", "5", "--frames", "6"}, [](const CommandLine& o) { EXPECT_EQ(o.frames, 6u); }},
         {{"--offscreen", "--frames", "3", "--screenshot", "/tmp/x.png", "--verbose"},
@@ -163,6 +174,15 @@ TEST(CommandLineTest, RefusedCommandLinesNameTheFlagAndEndWithTheUsageCode) {
         {{"--seed", "-1"}, {"--seed", "whole number"}},
         {{"--seed", "0x10"}, {"--seed"}},
         {{"--scene", ""}, {"--scene"}},
+        // A run of the racer: a mode by its name, a world by its number, and the flags
+        // that only mean something with --race.
+        {{"--race", "single"}, {"--race", "\"single\"", "Single, Double, TimeTrial"}},
+        {{"--race"}, {"--race needs a value"}},
+        {{"--race", "Single", "--world", "-1"}, {"--world", "whole number from 0 to 99"}},
+        {{"--race", "Single", "--world", "100"}, {"--world", "from 0 to 99"}},
+        {{"--world", "1"}, {"--world goes with --race"}},
+        {{"--autopilot"}, {"--autopilot goes with --race"}},
+        {{"--race", "Multi", "--scene", "TrackDemo"}, {"--race", "\"TrackDemo\""}},
         {{"--scene"}, {"--scene needs a value"}},
         {{"--data-dir", ""}, {"--data-dir"}},
         // Words that are not ours.

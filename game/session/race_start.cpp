@@ -1,0 +1,49 @@
+#include "game/session/race_start.hpp"
+
+#include "engine/core/engine.hpp"
+#include "engine/core/scene_object.hpp"
+#include "game/session/configurations.hpp"
+#include "game/session/game_core.hpp"
+#include "game/session/game_initializer.hpp"
+
+#include <fmt/format.h>
+
+namespace game {
+
+std::optional<GameMode> GameModeFromName(std::string_view name) {
+    for (const auto& entry : engine::EnumNames<GameMode>::kNames)
+        if (entry.name == name)
+            return entry.value;
+    return std::nullopt;
+}
+
+bool StartRace(engine::Engine& engine, const RaceRequest& request, std::string& error) {
+    GameCore* core = engine.FindComponent<GameCore>();
+    GameInitializer* starter = engine.FindComponent<GameInitializer>(true);
+    if (!core || !starter) {
+        error = "this scene holds no race (it needs the racer's GameCore and GameInitializer)";
+        return false;
+    }
+    if (request.world) {
+        const std::int32_t worlds = Configurations::Instance().WorldCount();
+        if (*request.world < 0 || *request.world >= worlds) {
+            error = fmt::format("there is no world {}: the worlds are 0 to {}", *request.world,
+                                worlds - 1);
+            return false;
+        }
+        core->SetCurrentWorld(*request.world);
+    }
+    core->gameMode = request.mode;
+    if (request.report) {
+        RaceStats* stats = core->Object().FindComponent<RaceStats>();
+        if (!stats)
+            stats = &core->Object().AddComponent<RaceStats>();
+        stats->target = request.report;
+    }
+    // A starter already on would not hear its enable again.
+    starter->Object().SetActive(false);
+    starter->Object().SetActive(true);
+    return true;
+}
+
+} // namespace game

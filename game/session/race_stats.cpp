@@ -1,0 +1,26 @@
+#include "game/session/race_stats.hpp"
+
+#include "game/session/game_play.hpp"
+#include "game/vehicles/player_movement.hpp"
+
+#include <algorithm>
+
+namespace game {
+
+void RaceStats::OnFrame() {
+    const GamePlay* session = GamePlay::FindInstance();
+    if (!session)
+        return;
+    report.coins = session->CoinsCollected();
+    report.nearMisses = session->nearMissCount();
+    if (const PlayerMovement* car = session->Player()) {
+        // A swapped-in car starts its own distance from the run's start point, so the
+        // run's distance is the furthest any of its cars has got.
+        report.distance = std::max(report.distance, car->distance);
+        report.topSpeedKmh = std::max(report.topSpeedKmh, car->Velocity().z * 3.6f);
+    }
+    if (target)
+        *target = report;
+}
+
+} // namespace game
