@@ -1,6 +1,7 @@
-// The engine core's costs: one frame of a busy scene, a broadcast over a subtree, and
-// spawning a template. Each reports the heap allocations it made per iteration beside
-// its time, because the steady state of a frame must not allocate at all.
+// The engine core's costs: one frame of a busy scene, a broadcast over a subtree,
+// spawning a template, and finding components by type in a big world. Each reports the heap
+// allocations it made per iteration beside its time, because the steady state of a frame must not
+// allocate at all.
 //
 // Targets on one desktop core: BM_EngineFrame/1000 under 100 us, BM_Broadcast/100 under
 // 5 us, both with 0 allocations.
@@ -166,6 +167,137 @@ void BM_CopyTemplate(benchmark::State& state) {
     ReportPerIteration(state, "allocs_per_copy", allocations);
 }
 BENCHMARK(BM_CopyTemplate)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// Searches by type in a world the size of a streamed track: blocks of 100 objects (a
+// root, 9 groups of 10 leaves), each object holding two of three filler classes.
+template <int Kind>
+class Filler : public engine::Component {
+public:
+    int value = Kind;
+};
+class Beacon : public engine::Component {};
+class Absent : public engine::Component {};
+
+enum class FindCase : std::int64_t {
+    Missing,   // no object has one: what a lookup of an absent manager pays every frame
+    FoundLast, // one, in the last block
+    Many,      // one on every block's root, all but the last block's inactive
+};
+
+constexpr std::int64_t kBlockSize = 100;
+
+// Builds `objects` objects in blocks and places the beacons for `findCase`; returns the
+// beacon a search must find (null when missing).
+Beacon* BuildWorld(Engine& engine, std::int64_t objects, FindCase findCase) {
+    const std::int64_t blocks = objects / kBlockSize;
+    Beacon* expected = nullptr;
+    int kind = 0;
+    auto fill = [&](SceneObject& o) {
+        switch (kind++ % 3) {
+        case 0:
+            o.AddComponent<Filler<0>>();
+            o.AddComponent<Filler<1>>();
+            break;
+        case 1:
+            o.AddComponent<Filler<1>>();
+            o.AddComponent<Filler<2>>();
+            break;
+        default:
+            o.AddComponent<Filler<2>>();
+            o.AddComponent<Filler<0>>();
+            break;
+        }
+    };
+    for (std::int64_t b = 0; b < blocks; ++b) {
+        SceneObject& root = engine.CreateObject("Block");
+        fill(root);
+        SceneObject* leaf = nullptr;
+        for (int g = 0; g < 9; ++g) {
+            SceneObject& group = engine.CreateObject("Group", &root);
+            fill(group);
+            for (int l = 0; l < 10; ++l) {
+                leaf = &engine.CreateObject("Leaf", &group);
+                fill(*leaf);
+            }
+        }
+        const bool last = b == blocks - 1;
+        if (findCase == FindCase::FoundLast && last)
+            expected = &leaf->AddComponent<Beacon>();
+        if (findCase == FindCase::Many) {
+            Beacon& beacon = root.AddComponent<Beacon>();
+            if (last)
+                expected = &beacon;
+            else
+                root.SetActive(false);
+        }
+    }
+    return expected;
+}
+
+const char* FindCaseName(FindCase c) {
+    switch (c) {
+    case FindCase::Missing:
+        return "missing";
+    case FindCase::FoundLast:
+        return "found_last";
+    case FindCase::Many:
+        return "many_inactive";
+    }
+    return "?";
+}
+
+void BM_FindComponent(benchmark::State& state) {
+    ManualClock clock;
+    Engine engine(clock);
+    const auto findCase = static_cast<FindCase>(state.range(1));
+    Beacon* expected = BuildWorld(engine, state.range(0), findCase);
+    state.SetLabel(FindCaseName(findCase));
+    // The absent class is the one searched when nothing is to be found.
+    auto find = [&]() -> const engine::Component* {
+        if (findCase == FindCase::Missing)
+            return engine.FindComponent<Absent>();
+        return engine.FindComponent<Beacon>();
+    };
+    if (find() != expected) {
+        state.SkipWithError("the search did not find the expected component");
+        return;
+    }
+    std::uint64_t allocations = 0;
+    for (auto _ : state) {
+        const engine::Component* found = nullptr;
+        allocations += lanefire::alloc::CountDuring([&] { found = find(); });
+        benchmark::DoNotOptimize(found);
+    }
+    ReportPerIteration(state, "allocs_per_find", allocations);
+}
+BENCHMARK(BM_FindComponent)
+    ->ArgNames({"objects", "case"})
+    ->Args({20000, static_cast<std::int64_t>(FindCase::Missing)})
+    ->Args({20000, static_cast<std::int64_t>(FindCase::FoundLast)})
+    ->Args({20000, static_cast<std::int64_t>(FindCase::Many)})
+    ->Unit(benchmark::kMicrosecond);
+
+// Every beacon of the world, inactive ones too, in hierarchy order: one per block.
+void BM_FindComponents(benchmark::State& state) {
+    ManualClock clock;
+    Engine engine(clock);
+    BuildWorld(engine, state.range(0), FindCase::Many);
+    std::vector<Beacon*> found;
+    found.reserve(static_cast<std::size_t>(state.range(0) / kBlockSize));
+    engine.FindComponents(found, true);
+    if (static_cast<std::int64_t>(found.size()) != state.range(0) / kBlockSize) {
+        state.SkipWithError("the search missed beacons");
+        return;
+    }
+    std::uint64_t allocations = 0;
+    for (auto _ : state) {
+        found.clear();
+        allocations += lanefire::alloc::CountDuring([&] { engine.FindComponents(found, true); });
+        benchmark::DoNotOptimize(found.data());
+    }
+    ReportPerIteration(state, "allocs_per_find", allocations);
+}
+BENCHMARK(BM_FindComponents)->ArgName("objects")->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -4,6 +4,8 @@
 #include "engine/core/component_type.hpp"
 #include "engine/core/handle.hpp"
 
+#include <cstdint>
+
 namespace engine {
 
 class SceneObject;
@@ -49,14 +51,18 @@ protected:
     virtual void OnDestroy() {}
 
 private:
+    static constexpr std::uint32_t kNotIndexed = ~0u;
+
     friend class SceneObject;
     friend class Engine;
     friend class Behaviour;
+    friend class ComponentIndex;
 
     SceneObject* owner_ = nullptr;
     Engine* engine_ = nullptr; // cached: an object never changes engine
     const ComponentType* type_ = nullptr;
     HandleId handle_;
+    std::uint32_t indexSlot_ = kNotIndexed; // place in the engine's index of its class
     bool enabled_ = true;
     bool created_ = false;
     bool live_ = false;

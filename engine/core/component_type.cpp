@@ -4,6 +4,7 @@
 
 #include <cxxabi.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <map>
 
@@ -31,6 +32,11 @@ const ComponentType* ComponentRegistry::Find(std::string_view name) {
 }
 
 namespace detail {
+
+std::uint32_t NextComponentTypeSerial() {
+    static std::atomic<std::uint32_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 std::string FullTypeName(const char* mangled) {
     int status = 0;

@@ -174,11 +174,19 @@ private:
     bool isComponent_ = false;
 };
 
+namespace detail {
+std::uint32_t NextComponentTypeSerial();
+} // namespace detail
+
 /// The description of one component class.
 class ComponentType : public DataType {
 public:
-    ComponentType() = default;
+    ComponentType()
+        : serial_(detail::NextComponentTypeSerial()) {}
     ~ComponentType() = default;
+    /// A small number of its own (0, 1, 2... in the order classes are first used), so
+    /// engines can keep per-class tables in plain arrays.
+    std::uint32_t Serial() const { return serial_; }
     /// A new, default-constructed component of this class.
     std::unique_ptr<Component> Create() const;
     /// False for abstract classes and classes without a default constructor.
@@ -201,6 +209,7 @@ private:
     friend const ComponentType& ComponentTypeOf();
 
     Component* (*create_)() = nullptr;
+    std::uint32_t serial_;
     std::vector<MessageHandler> handlers_;
     std::uint32_t stepMask_ = 0;
     bool isBehaviour_ = false;

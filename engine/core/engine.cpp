@@ -95,7 +95,7 @@ void Engine::ForEachSystem(F&& call) {
 }
 
 Scene& Engine::CreateScene(std::string_view name, Scene::Kind kind) {
-    scenes_.push_back(std::unique_ptr<Scene>(new Scene(*this, name, kind)));
+    scenes_.push_back(std::unique_ptr<Scene>(new Scene(*this, name, kind, scenesMade_++)));
     Scene& scene = *scenes_.back();
     scene.root_->activeInHierarchy_ = scene.IsLive();
     return scene;
@@ -121,6 +121,9 @@ void Engine::UnloadScene(Scene& scene) {
     for (std::size_t i = scene.RootCount(); i-- > 0;)
         Destroy(scene.RootAt(i));
     scene.root_->destroyed_ = true;
+    // An OnDestroy above may have made objects in this scene (while it was still the
+    // active one); they go with it, and searches must not see them any more.
+    index_.SetListed(*scene.root_, false);
     auto it = std::find_if(scenes_.begin(), scenes_.end(),
                            [&](const auto& s) { return s.get() == &scene; });
     const bool wasActive = active_ == &scene;
@@ -190,7 +193,8 @@ SceneObject& Engine::MakeObject(Scene& scene, std::string_view name, SceneObject
     object->handle_ = HandleTable::Issue(object);
     object->transform_.parent_ = &parent;
     parent.transform_.children_.push_back(object);
-    ++parent.transform_.childrenStamp_;
+    parent.transform_.ChildrenChanged();
+    object->listed_ = parent.listed_;
     return *object;
 }
 
@@ -295,15 +299,18 @@ void Engine::Reparent(SceneObject& object, SceneObject& newParent, std::size_t i
     if (SceneObject* old = object.transform_.parent_) {
         auto& siblings = old->transform_.children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), &object));
-        ++old->transform_.childrenStamp_;
+        old->transform_.ChildrenChanged();
     }
     auto& children = newParent.transform_.children_;
     index = std::min(index, children.size());
     children.insert(children.begin() + static_cast<std::ptrdiff_t>(index), &object);
-    ++newParent.transform_.childrenStamp_;
+    newParent.transform_.ChildrenChanged();
     object.transform_.parent_ = &newParent;
     if (object.scene_ != newParent.scene_)
         SetSceneOfTree(object, *newParent.scene_);
+    // Into a live scene from a template, a copy's holder or an assets scene, or back.
+    if (object.listed_ != newParent.listed_)
+        index_.SetListed(object, newParent.listed_);
     object.transform_.MarkDirty();
 }
 
@@ -319,7 +326,7 @@ void Engine::Destroy(SceneObject& object) {
     if (SceneObject* parent = object.transform_.parent_) {
         auto& siblings = parent->transform_.children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), &object));
-        ++parent->transform_.childrenStamp_;
+        parent->transform_.ChildrenChanged();
         object.transform_.parent_ = nullptr;
     }
     RevokeTree(object);
@@ -338,6 +345,7 @@ void Engine::Destroy(Component& component) {
     if (component.destroyed_)
         return;
     component.destroyed_ = true;
+    index_.Remove(component);
     if (component.live_) {
         component.live_ = false;
         if (IsBehaviour(component))
@@ -380,6 +388,7 @@ void Engine::OnDestroyTree(SceneObject& object) {
         if (c.destroyed_)
             continue;
         c.destroyed_ = true;
+        index_.Remove(c);
         FinishComponent(c);
     }
     for (std::size_t i = 0; i < object.transform_.children_.size(); ++i)
@@ -387,8 +396,13 @@ void Engine::OnDestroyTree(SceneObject& object) {
 }
 
 void Engine::RevokeTree(SceneObject& object) {
-    for (const auto& c : object.components_)
+    // Unlisting here too takes out what OnDestroy handlers added to objects of the tree
+    // that were past already.
+    object.listed_ = false;
+    for (const auto& c : object.components_) {
+        index_.Remove(*c);
         HandleTable::Revoke(c->handle_);
+    }
     HandleTable::Revoke(object.handle_);
     for (SceneObject* child : object.transform_.children_)
         RevokeTree(*child);
@@ -449,7 +463,7 @@ void Engine::DeliverActivation(SceneObject& object) {
     }
     auto& children = object.transform_.children_;
     for (std::size_t i = 0; i < children.size(); ++i) {
-        const std::uint32_t stamp = object.transform_.childrenStamp_;
+        const std::uint64_t stamp = object.transform_.childrenStamp_;
         DeliverActivation(*children[i]);
         if (stamp != object.transform_.childrenStamp_)
             i = static_cast<std::size_t>(-1);

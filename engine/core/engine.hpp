@@ -3,6 +3,7 @@
 // application events.
 
 #include "engine/core/behaviour.hpp"
+#include "engine/core/component_index.hpp"
 #include "engine/core/layers.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/routine.hpp"
@@ -140,28 +141,27 @@ public:
     void Destroy(Component& component);
 
     // --- searches (live scenes in load order, each in hierarchy order) ---
+    // Searches by type read an index of components by class, so they cost in the number
+    // of components of the classes searched, not the number of objects.
     /// An active object by name, or by path: "A/B/C" anywhere, "/A/B/C" from a scene root.
     SceneObject* Find(std::string_view nameOrPath) const;
     /// The first active object with the tag, in hierarchy order.
     SceneObject* FindWithTag(std::string_view tag) const;
     void FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
-    /// The first component of type `T` (on active objects, and enabled-or-not, unless
-    /// `includeInactive` also admits inactive objects).
+    /// The first component that is a `T` (its class or a subclass), enabled or not, in
+    /// hierarchy order: on objects active in the hierarchy, unless `includeInactive` also
+    /// admits inactive ones. Templates are never found.
     template <class T>
     T* FindComponent(bool includeInactive = false) const {
-        T* found = nullptr;
-        VisitObjects(includeInactive, [&](SceneObject& o) {
-            found = o.FindComponent<T>();
-            return found == nullptr;
-        });
-        return found;
+        Component* found = index_.First(SearchSlotOf<T>(), &IsA<T>, includeInactive);
+        return found ? SceneObject::As<T>(*found) : nullptr;
     }
+    /// Appends every component FindComponent could return, in hierarchy order (an object's
+    /// own components in their order).
     template <class T>
     void FindComponents(std::vector<T*>& out, bool includeInactive = false) const {
-        VisitObjects(includeInactive, [&](SceneObject& o) {
-            o.FindComponents<T>(out);
-            return true;
-        });
+        for (Component* c : index_.All(SearchSlotOf<T>(), &IsA<T>, includeInactive))
+            out.push_back(SceneObject::As<T>(*c));
     }
     /// Objects alive in live scenes.
     std::size_t ObjectCount() const;
@@ -235,6 +235,11 @@ private:
         return true;
     }
 
+    template <class T>
+    static bool IsA(Component& c) {
+        return SceneObject::As<T>(c) != nullptr;
+    }
+
     template <class F>
     void ForEachSystem(F&& call);
     void SetServiceSlot(TypeKey key, void* service);
@@ -282,6 +287,10 @@ private:
     LayerTable layers_;
     RoutineScheduler routines_;
     std::vector<std::unique_ptr<Scene>> scenes_;
+    std::uint64_t scenesMade_ = 0;
+    std::uint64_t lastChildrenStamp_ = 0; // see Transform::ChildrenChanged
+    // Searches are const to their callers; the index keeps what they learn.
+    mutable ComponentIndex index_;
     Scene* persistent_ = nullptr;
     Scene* active_ = nullptr;
     std::vector<EngineSystem*> systems_;

@@ -6,12 +6,14 @@
 
 namespace engine {
 
-Scene::Scene(Engine& engine, std::string_view name, Kind kind)
+Scene::Scene(Engine& engine, std::string_view name, Kind kind, std::uint64_t order)
     : engine_(engine)
     , name_(name)
     , kind_(kind)
+    , order_(order)
     , root_(new SceneObject(*this, "")) {
     root_->isSceneRoot_ = true;
+    root_->listed_ = IsLive();
     root_->handle_ = HandleTable::Issue(root_.get());
 }
 

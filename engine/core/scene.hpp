@@ -3,6 +3,7 @@
 
 #include "engine/core/scene_object.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,11 +41,14 @@ private:
     friend class Engine;
     friend class Transform;
     friend class SceneObject;
-    Scene(Engine& engine, std::string_view name, Kind kind);
+    friend class ComponentIndex;
+    Scene(Engine& engine, std::string_view name, Kind kind, std::uint64_t order);
 
     Engine& engine_;
     std::string name_;
     Kind kind_;
+    // Scenes are searched in the order they were made: a larger order comes later.
+    std::uint64_t order_;
     // The hidden node whose children are the scene's roots: every object has a parent.
     std::unique_ptr<SceneObject> root_;
 };

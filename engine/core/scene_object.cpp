@@ -71,6 +71,9 @@ void SceneObject::Attach(std::unique_ptr<Component> component, const ComponentTy
     if (type.IsBehaviour())
         static_cast<Behaviour&>(c).stepMask_ = type.StepMask();
     components_.push_back(std::move(component));
+    // Listed before its creation step, so that step can already find it.
+    if (listed_)
+        GetEngine().index_.Add(c);
     if (activeInHierarchy_)
         GetEngine().SyncComponent(c);
 }
@@ -93,6 +96,10 @@ void SceneObject::Dispatch(MessageId name, const MessageArg& arg, Receiver recei
 
 // ---------------------------------------------------------------------------
 // Transform: hierarchy
+
+void Transform::ChildrenChanged() {
+    childrenStamp_ = ++owner_.engine_->lastChildrenStamp_;
+}
 
 SceneObject* Transform::Parent() const {
     return parent_ && !parent_->isSceneRoot_ ? parent_ : nullptr;
@@ -141,7 +148,7 @@ void Transform::SetSiblingIndex(std::size_t index) {
         return;
     siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(from));
     siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), &owner_);
-    ++parent_->transform_.childrenStamp_;
+    parent_->transform_.ChildrenChanged();
 }
 
 void Transform::SetAsLastSibling() {

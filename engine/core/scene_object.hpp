@@ -102,9 +102,12 @@ public:
 private:
     friend class SceneObject;
     friend class Engine;
+    friend class ComponentIndex;
     explicit Transform(SceneObject& owner)
         : owner_(owner) {}
     void MarkDirty();
+    // Gives childrenStamp_ a number no list of children of the engine has had before.
+    void ChildrenChanged();
     void UpdateWorld() const;
     const Quaternion& ParentWorldRotation() const;
     Matrix4x4 ParentLocalToWorld() const;
@@ -112,7 +115,13 @@ private:
     SceneObject& owner_;
     SceneObject* parent_ = nullptr; // the scene's root node for objects at the root
     std::vector<SceneObject*> children_;
-    std::uint32_t childrenStamp_ = 0; // bumped on every change of children_
+    std::uint64_t childrenStamp_ = 0; // renewed (ChildrenChanged) on every change of children_
+    // This object's place among its parent's children, worked out by searches that need
+    // hierarchy order; valid while the parent's childrenStamp_ still equals siblingStamp_.
+    // Stamps are never reused, so a place taken under one parent never passes for a place
+    // under another, and a new object's 0 matches no parent.
+    mutable std::uint64_t siblingStamp_ = 0;
+    mutable std::uint32_t siblingIndex_ = 0;
     Vector3 localPosition_{};
     Quaternion localRotation_ = Quaternion::Identity();
     Vector3 localScale_{1, 1, 1};
@@ -235,6 +244,7 @@ private:
     friend class Scene;
     friend class Transform;
     friend class Component;
+    friend class ComponentIndex;
 
     SceneObject(Scene& scene, std::string_view name);
 
@@ -263,6 +273,9 @@ private:
     bool activeInHierarchy_ = false;
     bool destroyed_ = false;
     bool isSceneRoot_ = false;
+    // Reachable from the root of a live scene, so its components are in the engine's
+    // index: false for templates, for copies still being built and for destroyed trees.
+    bool listed_ = false;
 };
 
 template <class T>

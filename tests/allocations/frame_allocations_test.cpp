@@ -23,6 +23,7 @@
 namespace {
 
 using engine::Behaviour;
+using engine::Engine;
 using engine::MessageId;
 using engine::Receiver;
 using engine::Routine;
@@ -236,6 +237,80 @@ INSTANTIATE_TEST_SUITE_P(
                       // The pause menu: no physics, timed waits frozen, frames go on.
                       Pace{"TimeScaleZero", 1.0 / 60.0, 0.0f}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// Searches by type, and the changes the engine's index of components follows.
+
+class Sought : public engine::Component {};
+class SoughtSub : public Sought {};
+class NeverMade : public engine::Component {};
+
+// Every frame: looks up a class nobody has (what a lookup of an absent manager does), one
+// that is there, and all of them; and moves objects so the index has something to follow:
+// a target in and out of a template, a tree switched off and on, a root sent to the front.
+class Seeker : public Behaviour {
+public:
+    SceneObject* roaming = nullptr; // goes back and forth between `home` and `tmpl`
+    SceneObject* home = nullptr;
+    SceneObject* tmpl = nullptr;
+    SceneObject* blinking = nullptr; // switched off and on
+    std::vector<Sought*> found;
+    int firstFound = 0;
+    int allFound = 0;
+    int missingFound = 0;
+
+protected:
+    void OnFrame() override {
+        ++frame_;
+        Engine& engine = GetEngine();
+        roaming->GetTransform().SetParent(frame_ % 2 ? tmpl : home);
+        blinking->SetActive(frame_ % 3 != 0);
+        engine.ActiveScene()
+            .RootAt(engine.ActiveScene().RootCount() - 1)
+            .GetTransform()
+            .SetAsFirstSibling();
+        if (engine.FindComponent<NeverMade>())
+            ++missingFound;
+        if (engine.FindComponent<Sought>())
+            ++firstFound;
+        found.clear();
+        engine.FindComponents(found, true);
+        allFound += static_cast<int>(found.size());
+    }
+
+private:
+    int frame_ = 0;
+};
+
+TEST_F(AllocationTest, SearchesByTypeAndTheChangesTheyFollowDoNotAllocate) {
+    constexpr int kRoots = 40;
+    constexpr int kFrames = 300;
+    engine::Scene& assets = engine.CreateScene("Templates", engine::Scene::Kind::Assets);
+    SceneObject& tmpl = engine.CreateObject("Template", nullptr, &assets);
+    tmpl.AddComponent<Sought>();
+    for (int i = 0; i < kRoots; ++i) {
+        SceneObject& root = Make("Root");
+        Make("Leaf", &root).AddComponent<SoughtSub>();
+    }
+    Seeker& seeker = Make("Seeker").AddComponent<Seeker>();
+    seeker.tmpl = &tmpl;
+    seeker.home = &Make("Home");
+    seeker.roaming = &Make("Roaming", seeker.home);
+    seeker.roaming->AddComponent<Sought>();
+    seeker.roaming->AddComponent<SoughtSub>();
+    seeker.blinking = &engine.ActiveScene().RootAt(kRoots / 2);
+    seeker.found.reserve(kRoots + 8);
+    Step(10); // the index learns the searched classes here
+
+    const std::uint64_t allocations = CountDuring([&] { Step(kFrames); });
+
+    EXPECT_EQ(allocations, 0u) << "logged:" << Logged();
+    EXPECT_TRUE(log.Lines().empty()) << "logged:" << Logged();
+    // The searches saw the changes: the roaming pair is found every other frame only.
+    EXPECT_EQ(seeker.missingFound, 0);
+    EXPECT_EQ(seeker.firstFound, 10 + kFrames);
+    EXPECT_EQ(seeker.allFound, (10 + kFrames) * kRoots + (10 + kFrames) / 2 * 2);
+}
 
 // ---------------------------------------------------------------------------------------
 // Messages by name: a string literal converts to MessageId by a lookup, never a copy.
