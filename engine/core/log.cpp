@@ -51,6 +51,12 @@ std::size_t ErrorCount() {
     return State().errors;
 }
 
+void detail::WriteFormatted(LogLevel level, fmt::string_view format, fmt::format_args args) {
+    fmt::memory_buffer line;
+    fmt::vformat_to(fmt::appender(line), format, args);
+    Write(level, std::string_view(line.data(), line.size()));
+}
+
 } // namespace log
 
 LogCapture::LogCapture(bool echo)

@@ -24,15 +24,22 @@ void Info(std::string_view line);
 /// Writes one error line.
 void Error(std::string_view line);
 
+namespace detail {
+/// Formats and writes one line. The line is put together on the stack (one longer than
+/// fmt's inline 500 characters grows onto the heap), so a frame that logs allocates
+/// nothing for it.
+void WriteFormatted(LogLevel level, fmt::string_view format, fmt::format_args args);
+} // namespace detail
+
 /// Formats with fmt and writes one information line.
 template <class... A>
 void Info(fmt::format_string<A...> format, A&&... args) {
-    Info(std::string_view(fmt::format(format, std::forward<A>(args)...)));
+    detail::WriteFormatted(LogLevel::Info, format, fmt::make_format_args(args...));
 }
 /// Formats with fmt and writes one error line.
 template <class... A>
 void Error(fmt::format_string<A...> format, A&&... args) {
-    Error(std::string_view(fmt::format(format, std::forward<A>(args)...)));
+    detail::WriteFormatted(LogLevel::Error, format, fmt::make_format_args(args...));
 }
 
 /// Replaces the current sink and returns the previous one. An empty sink restores the

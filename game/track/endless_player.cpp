@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <exception>
 
 namespace game {
 namespace {
@@ -175,15 +174,7 @@ bool EndlessPlayer::TakeFork(const Vector3G& p) {
         onForkBlock_ = true;
         lastToken = first;
         first->WorldToToken(p, tokenLongitudinal, tokenTrasversal);
-        try {
-            // Formatted on the stack: a fork taken in play allocates nothing.
-            char line[160];
-            const auto out = fmt::format_to_n(line, sizeof line, "Choosed link #{}, Token {}",
-                                              linkIndex - 1, first->Object().Name());
-            engine::log::Info(std::string_view(line, std::min(out.size, sizeof line)));
-        } catch (const std::exception&) {
-            // The line is only a trace; a failure to compose it changes nothing.
-        }
+        engine::log::Info("Choosed link #{}, Token {}", linkIndex - 1, first->Object().Name());
         Object().Send(kOnBranchChanged, engine::Receiver::Optional);
         // The new branch starts inside the fork block; its head may begin right here.
         EnterBlockAt(*first);

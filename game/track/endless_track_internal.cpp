@@ -9,11 +9,7 @@
 #include "game/track/mark.hpp"
 #include "game/track/track_branch.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
-#include <array>
-#include <string_view>
 #include <utility>
 
 namespace game {
@@ -22,23 +18,6 @@ namespace {
 
 const engine::MessageId kOnMove("OnMove");
 const engine::MessageId kOnPopFromTrack("OnPopFromTrack");
-
-// Streaming logs at forks and clears during play: the line is formatted on the stack so
-// a frame that logs still allocates nothing of its own.
-template <class... A>
-void InfoLine(fmt::format_string<A...> format, A&&... args) {
-    std::array<char, 256> buffer;
-    const auto result =
-        fmt::format_to_n(buffer.data(), buffer.size(), format, std::forward<A>(args)...);
-    engine::log::Info(std::string_view(buffer.data(), std::min(result.size, buffer.size())));
-}
-template <class... A>
-void ErrorLine(fmt::format_string<A...> format, A&&... args) {
-    std::array<char, 256> buffer;
-    const auto result =
-        fmt::format_to_n(buffer.data(), buffer.size(), format, std::forward<A>(args)...);
-    engine::log::Error(std::string_view(buffer.data(), std::min(result.size, buffer.size())));
-}
 
 bool IsRelaxLayer(const EndlessBlock::Layer& layer) {
     return layer.IsRelax();
@@ -253,13 +232,13 @@ void StreamingAccess::FillNode(Track& t, BlockNode& node, EndlessBlock& block) {
 template <class Track>
 void StreamingAccess::PushBlock(Track& t, int openBranchIndex, int nextLinkIndex) {
     if (openBranchIndex < 0 || static_cast<std::size_t>(openBranchIndex) >= t.openBranches.size()) {
-        ErrorLine("EndlessTrack: no open branch #{} to push a block on", openBranchIndex);
+        engine::log::Error("EndlessTrack: no open branch #{} to push a block on", openBranchIndex);
         return;
     }
     const int id = t.GetRandomBlockId(openBranchIndex, nextLinkIndex);
     if (id < 0) {
-        ErrorLine("EndlessTrack: no block to place on open branch #{}; skipping this push",
-                  openBranchIndex);
+        engine::log::Error("EndlessTrack: no block to place on open branch #{}; skipping this push",
+                           openBranchIndex);
         return;
     }
     BlocksBranch* b = t.openBranches[static_cast<std::size_t>(openBranchIndex)].branch;
@@ -268,7 +247,7 @@ void StreamingAccess::PushBlock(Track& t, int openBranchIndex, int nextLinkIndex
     if (!b->head) {
         block = FirstBlockOfBranch(t, id);
         if (!block) {
-            ErrorLine("EndlessTrack: block #{} has no instance; skipping this push", id);
+            engine::log::Error("EndlessTrack: block #{} has no instance; skipping this push", id);
             return;
         }
         BlockNode* node = t.pool_.NewNode();
@@ -289,7 +268,7 @@ void StreamingAccess::PushBlock(Track& t, int openBranchIndex, int nextLinkIndex
     } else {
         block = NextBlock(t, id);
         if (!block) {
-            ErrorLine("EndlessTrack: block #{} has no instance; skipping this push", id);
+            engine::log::Error("EndlessTrack: block #{} has no instance; skipping this push", id);
             return;
         }
         BlockNode* node = t.pool_.NewNode();
@@ -308,8 +287,8 @@ void StreamingAccess::PushBlock(Track& t, int openBranchIndex, int nextLinkIndex
     if (block->links.size() < 3)
         return;
     if (forks->empty()) {
-        ErrorLine("EndlessTrack: block \"{}\" has {} exits but its road does not split",
-                  block->Object().Name(), block->links.size() - 1);
+        engine::log::Error("EndlessTrack: block \"{}\" has {} exits but its road does not split",
+                           block->Object().Name(), block->links.size() - 1);
         return;
     }
     const int exits = static_cast<int>(block->links.size()) - 1;
@@ -328,8 +307,9 @@ void StreamingAccess::PushBlock(Track& t, int openBranchIndex, int nextLinkIndex
             }
         }
         if (exit < 0) {
-            ErrorLine("EndlessTrack: branch #{} of block \"{}\" leaves through no exit; skipped", k,
-                      block->Object().Name());
+            engine::log::Error(
+                "EndlessTrack: branch #{} of block \"{}\" leaves through no exit; skipped", k,
+                block->Object().Name());
             t.pool_.TrackBranches().Release(track);
             continue;
         }
@@ -337,7 +317,7 @@ void StreamingAccess::PushBlock(Track& t, int openBranchIndex, int nextLinkIndex
         child->prev = b;
         b->links[static_cast<std::size_t>(exit)] = child;
         block->links[static_cast<std::size_t>(exit + 1)]->branch = child;
-        InfoLine("Link #{} got branch #{}", exit, k);
+        engine::log::Info("Link #{} got branch #{}", exit, k);
         t.openBranches.push_back(OpenBranch{child, block, exit});
         t.branches.push_back(child);
     }
@@ -349,7 +329,7 @@ StreamingAccess::PlaceBlock(Track& t, TrackBranch& activeBranch, engine::SceneOb
                             engine::SceneObject& newBlock, int nextLinkIndex) {
     EndlessBlock* block = newBlock.GetComponent<EndlessBlock>();
     if (!block) {
-        ErrorLine("EndlessTrack: \"{}\" carries no block", newBlock.Name());
+        engine::log::Error("EndlessTrack: \"{}\" carries no block", newBlock.Name());
         return t.noBranches_;
     }
     EndlessBlock* prev = prevBlock ? prevBlock->GetComponent<EndlessBlock>() : nullptr;
@@ -363,7 +343,8 @@ StreamingAccess::PlaceBlock(Track& t, TrackBranch& activeBranch, engine::SceneOb
         static_cast<std::size_t>(nextLinkIndex) + 1 < prev->links.size())
         exit = prev->links[static_cast<std::size_t>(nextLinkIndex) + 1].Get();
     if (prev && !exit)
-        ErrorLine("EndlessTrack: block \"{}\" has no exit #{}", prevBlock->Name(), nextLinkIndex);
+        engine::log::Error("EndlessTrack: block \"{}\" has no exit #{}", prevBlock->Name(),
+                           nextLinkIndex);
     if (exit) {
         // The entry link lands on the exit link: the block goes where the entry's offset
         // from the block, undone from the exit's pose, puts it.
@@ -463,11 +444,13 @@ int StreamingAccess::GetRandomBlockId(Track& t, int openBranchIndex, int nextLin
     t.candidates_.clear();
     for (int strictness = 0; strictness < 3 && t.candidates_.empty(); ++strictness) {
         if (strictness == 1)
-            InfoLine("EndlessTrack: no block fits open branch #{}; ignoring the exit's lists",
-                     openBranchIndex);
+            engine::log::Info(
+                "EndlessTrack: no block fits open branch #{}; ignoring the exit's lists",
+                openBranchIndex);
         else if (strictness == 2)
-            InfoLine("EndlessTrack: no block fits open branch #{}; ignoring the difficulty",
-                     openBranchIndex);
+            engine::log::Info(
+                "EndlessTrack: no block fits open branch #{}; ignoring the difficulty",
+                openBranchIndex);
         for (auto it = t.blockIdsLRU.begin(); it != t.blockIdsLRU.end(); ++it) {
             if (t.candidates_.size() >= setSize)
                 break;
@@ -525,7 +508,7 @@ void StreamingAccess::ClearUnlinkedBranches(Track& t) {
         BlocksBranch* b = t.branches[static_cast<std::size_t>(i)];
         if (!b->head || b == activeBranch || b->tail == activeBlock || b->prev)
             continue;
-        InfoLine("Clearing branch #{}", i);
+        engine::log::Info("Clearing branch #{}", i);
         while (!PopBlock(t, b)) {
         }
     }
@@ -700,7 +683,7 @@ EndlessBlock* EndlessTrackInternal::GetFreeBlock(int id) {
             block->Object().SetActive(true);
             return block;
         }
-    InfoLine("New block #{}", id);
+    engine::log::Info("New block #{}", id);
     EndlessBlock* made =
         StreamingAccess::CloneBlock(Object(), *blocks[static_cast<std::size_t>(id)]);
     if (!made)

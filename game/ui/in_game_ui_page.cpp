@@ -2,7 +2,7 @@
 
 #include "game/core/game_play.hpp"
 
-#include <fmt/format.h>
+#include <string>
 
 namespace game {
 
@@ -18,7 +18,7 @@ void InGameUIPage::NowStartGame() {
 
 void InGameUIPage::UpdateIngameCoinsText() {
     const GamePlay* session = GamePlay::FindInstance();
-    coinsText = fmt::format("{}", session ? session->CoinsCollected() : 0);
+    coinsText = std::to_string(session ? session->CoinsCollected() : 0);
 }
 
 } // namespace game

@@ -134,7 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { log::Error("bad value {}", std::string_view("{}")); }, LogLevel::Error,
                    "bad value {}"},
         FormatCase{"EscapedBraces", [] { log::Info("{{lane}} {}", 2); }, LogLevel::Info,
-                   "{lane} 2"}),
+                   "{lane} 2"},
+        // Past the part of the line that is put together on the stack.
+        FormatCase{"LongLineArrivesWhole", [] { log::Error("{}|{}", std::string(1200, 'k'), 7); },
+                   LogLevel::Error, std::string(1200, 'k') + "|7"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
