@@ -2,7 +2,7 @@
 // The car catalogue's entry and the names that identify cars and their customisations.
 
 #include "engine/core/handle.hpp"
-#include "engine/scene/value_codec.hpp"
+#include "engine/core/value_codec.hpp"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 
 #include "engine/core/handle.hpp"
 #include "engine/core/random.hpp"
-#include "engine/scene/value_codec.hpp"
+#include "engine/core/value_codec.hpp"
 #include "game/core/singleton.hpp"
 #include "game/track/endless_track_internal.hpp"
 
