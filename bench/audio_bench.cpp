@@ -40,7 +40,10 @@ std::vector<unsigned char> ToneWav(double hz, double seconds) {
         for (int i = 0; i < bytes; ++i)
             b.push_back(static_cast<unsigned char>(v >> (8 * i)));
     };
-    const auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    const auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<unsigned char>(t[i]));
+    };
     tag("RIFF");
     put(36 + frames * 2, 4);
     tag("WAVE");

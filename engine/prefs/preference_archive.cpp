@@ -138,7 +138,7 @@ std::optional<std::vector<PreferenceEntry>> ParsePreferenceArchive(std::string_v
     }
     for (const auto& [name, value] : root.items())
         if (name != "format" && name != "version" && name != "values") {
-            Fail(error, "/" + PointerToken(name), "unknown member");
+            Fail(error, std::string("/").append(PointerToken(name)), "unknown member");
             return std::nullopt;
         }
     const auto format = root.find("format");

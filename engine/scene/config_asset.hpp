@@ -61,7 +61,7 @@ const DataAssetClassInfo& DataAssetClassInfoOf() {
 template <DataAssetClass T>
 const AssetKind& DataAssetKind() {
     static const AssetKind kind{
-        TypeKeyOf<T>(), "\"" + std::string(DataTypeOf<T>().Name()) + "\" data file",
+        TypeKeyOf<T>(), std::string("\"").append(DataTypeOf<T>().Name()).append("\" data file"),
         [](Resources& r, std::string_view name) {
             return detail::LoadDataAsset(r, name, detail::DataAssetClassInfoOf<T>());
         },

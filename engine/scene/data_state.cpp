@@ -355,7 +355,7 @@ void DataOut::Reference(HandleId id) {
     if (!local.empty()) {
         BeginObject();
         Key("ref");
-        String(std::string("#") + std::string(local));
+        String(std::string("#").append(local));
         EndObject();
         return;
     }

@@ -97,7 +97,7 @@ std::unique_ptr<SceneDocument> SceneDocument::Parse(std::string_view text, std::
     }
     for (const detail::JsonMember& m : root)
         if (m.key != "objects")
-            detail::FileError(name, "/" + std::string(m.key),
+            detail::FileError(name, std::string("/").append(m.key),
                               "unknown key; expected only \"objects\" at the top of the file");
     impl->objects = objects;
     impl->objectCount = CountObjects(*objects);
@@ -732,7 +732,7 @@ public:
         for (std::size_t i = 0; i < order_.size(); ++i) {
             const HandleId h = order_[i]->Handle();
             if (std::binary_search(referenced.begin(), referenced.end(), h, HandleLess)) {
-                idByIndex_[i] = "o" + std::to_string(i);
+                idByIndex_[i] = std::string("o").append(std::to_string(i));
                 state_.SetLocalId(h, idByIndex_[i]);
             }
         }
