@@ -13,6 +13,7 @@
 // stands for; a contact on a compound names its child by index.
 
 #include "engine/core/engine.hpp"
+#include "engine/physics/bullet_broadphase.hpp"
 #include "engine/physics/bullet_triangle_tree.hpp"
 #include "engine/physics/contact_tracker.hpp"
 #include "engine/physics/mesh_collider.hpp"
@@ -41,8 +42,9 @@ struct ObjectTag {
     ColliderRecord* collider = nullptr; // its only collider; null for a body's compound
     int layer = 0;
     bool trigger = false;
-    // Kept in the world for its disabled component, or for a collider whose shape lives in
-    // a body's compound for now: nothing pairs with it and no query finds it.
+    // Out of the world, kept for its disabled component or for a collider whose shape lives
+    // in a body's compound for now: nothing pairs with it, no query finds it, and it costs
+    // the step nothing.
     bool parked = false;
 };
 
@@ -127,15 +129,15 @@ struct World {
     Scene* scene = nullptr;
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
-    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<PooledBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
     PairFilter filter;
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     std::vector<std::unique_ptr<ColliderRecord>> colliders;
-    // Records of disabled components, their Bullet objects still in the world but parked:
-    // a pooled object that comes back reuses them instead of building and inserting anew
-    // (the broadphase allocates on every insert).
+    // Records of disabled components, their Bullet objects parked out of the world: a
+    // pooled object that comes back reuses them instead of building anew, and since the
+    // broadphase pools its proxies, leaving and joining the world allocate nothing.
     std::vector<std::unique_ptr<BodyRecord>> parkedBodies;
     std::vector<std::unique_ptr<ColliderRecord>> parkedColliders;
     std::vector<TouchingPair> pairs;
@@ -294,7 +296,6 @@ struct PhysicsSystem::Impl {
     void ForgetCollider(Collider& c);
     void Park(btCollisionObject& o, ObjectTag& tag, World& w);
     void Unpark(btCollisionObject& o, ObjectTag& tag, World& w);
-    void TouchParked(World& w);
     template <class Record>
     std::unique_ptr<Record> Unpool(Record*& parked, World* into);
     void DestroyWorld(World& w);

@@ -134,7 +134,7 @@ void PhysicsSystem::Impl::Sync() {
             for (auto& b : w->bodies)
                 Readd(*b->body, *w, true);
             for (auto& c : w->colliders)
-                if (c->object)
+                if (c->object && !c->tag.parked)
                     Readd(*c->object, *w, false);
         }
     }
@@ -319,10 +319,8 @@ void PhysicsSystem::Impl::FixedStep(float dt) {
     }
     Sync();
     StepWheels(dt);
-    for (auto& w : worlds) {
+    for (auto& w : worlds)
         PushBodies(*w, dt);
-        TouchParked(*w);
-    }
     for (auto& w : worlds)
         w->dynamics->stepSimulation(dt, 0, dt);
     for (auto& w : worlds)

@@ -61,7 +61,7 @@ World::World(Scene& s, const std::array<std::uint32_t, 32>& masks)
     dispatcher->registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE,
                                             configuration->getCollisionAlgorithmCreateFunc(
                                                 COMPOUND_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE));
-    broadphase = std::make_unique<btDbvtBroadphase>();
+    broadphase = std::make_unique<PooledBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                          solver.get(), configuration.get());
@@ -83,7 +83,7 @@ void World::Release() {
         return;
     alive = false;
     for (auto& c : colliders) {
-        if (c->object)
+        if (c->object && c->object->getBroadphaseHandle())
             dynamics->removeCollisionObject(c->object.get());
         PhysicsAccess::Record(*c->component) = nullptr;
         PhysicsAccess::Sequence(*c->component) = 0;
@@ -93,15 +93,11 @@ void World::Release() {
         dynamics->removeRigidBody(b->body.get());
         PhysicsAccess::Record(*b->component) = nullptr;
     }
-    for (auto& c : parkedColliders) {
-        if (c->object)
-            dynamics->removeCollisionObject(c->object.get());
+    // Parked records are out of the world already.
+    for (auto& c : parkedColliders)
         PhysicsAccess::Parked(*c->component) = nullptr;
-    }
-    for (auto& b : parkedBodies) {
-        dynamics->removeRigidBody(b->body.get());
+    for (auto& b : parkedBodies)
         PhysicsAccess::Parked(*b->component) = nullptr;
-    }
     bodies.clear();
     colliders.clear();
     parkedBodies.clear();
@@ -153,10 +149,8 @@ void PhysicsSystem::Impl::MakeOwnObject(ColliderRecord& c) {
         DropOwnObject(c); // no pair may keep an algorithm made for the old shape
         BuildShape(c, params);
     }
-    // A parked object comes back as it is: taking it out of the world and putting it back
-    // would free and allocate its broadphase proxy.
-    const bool fresh = !c.object;
-    if (fresh) {
+    // A parked object comes back as it is, with its shape when that did not change.
+    if (!c.object) {
         c.object = std::make_unique<btCollisionObject>();
         c.object->setUserPointer(&c.tag);
     }
@@ -172,12 +166,7 @@ void PhysicsSystem::Impl::MakeOwnObject(ColliderRecord& c) {
     else
         c.object->setWorldTransform(btTransform(ToBt(c.rotation), ToBt(c.position)));
     c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
-    if (fresh) {
-        c.tag.parked = false;
-        c.world->dynamics->addCollisionObject(c.object.get());
-    } else {
-        Unpark(*c.object, c.tag, *c.world);
-    }
+    Unpark(*c.object, c.tag, *c.world);
     // Static geometry takes no part in the step unless something awake touches it.
     c.object->forceActivationState(c.body ? ACTIVE_TAG : ISLAND_SLEEPING);
 }
@@ -185,7 +174,8 @@ void PhysicsSystem::Impl::MakeOwnObject(ColliderRecord& c) {
 void PhysicsSystem::Impl::DropOwnObject(ColliderRecord& c) {
     if (!c.object)
         return;
-    c.world->dynamics->removeCollisionObject(c.object.get());
+    if (c.object->getBroadphaseHandle()) // a parked one is out of the world already
+        c.world->dynamics->removeCollisionObject(c.object.get());
     c.object.reset();
     c.tag.parked = false;
 }
@@ -195,39 +185,25 @@ void PhysicsSystem::Impl::ParkOwnObject(ColliderRecord& c) {
         Park(*c.object, c.tag, *c.world);
 }
 
+// A parked object leaves the world, so that neither Bullet's step nor ours visits it; its
+// pairs and its proxy go back to the broadphase's pools.
 void PhysicsSystem::Impl::Park(btCollisionObject& o, ObjectTag& tag, World& w) {
     tag.parked = true;
-    if (btBroadphaseProxy* proxy = o.getBroadphaseHandle())
-        w.broadphase->getOverlappingPairCache()->removeOverlappingPairsContainingProxy(
-            proxy, w.dispatcher.get());
-    o.forceActivationState(DISABLE_SIMULATION);
+    if (o.getBroadphaseHandle())
+        w.dynamics->removeCollisionObject(&o); // a rigid body leaves the bodies' list too
 }
 
+// Joins the world (a parked or a new object): a new proxy from the pool, which looks for
+// its pairs at the next step.
 void PhysicsSystem::Impl::Unpark(btCollisionObject& o, ObjectTag& tag, World& w) {
     tag.parked = false;
+    if (!o.getBroadphaseHandle()) {
+        if (btRigidBody* body = btRigidBody::upcast(&o))
+            w.dynamics->addRigidBody(body);
+        else
+            w.dynamics->addCollisionObject(&o);
+    }
     w.dynamics->updateSingleAabb(&o);
-    // The broadphase looks for new pairs only when a box moves beyond its margin: one that
-    // comes back where it was must look too.
-    if (btBroadphaseProxy* proxy = o.getBroadphaseHandle())
-        w.broadphase->setAabbForceUpdate(proxy, proxy->m_aabbMin, proxy->m_aabbMax,
-                                         w.dispatcher.get());
-}
-
-// Parked boxes are set again each step so the broadphase keeps them with the moving ones:
-// moving a box between its two trees allocates.
-void PhysicsSystem::Impl::TouchParked(World& w) {
-    auto touch = [&](btCollisionObject& o) {
-        if (btBroadphaseProxy* proxy = o.getBroadphaseHandle())
-            w.broadphase->setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, w.dispatcher.get());
-    };
-    for (auto& b : w.parkedBodies)
-        touch(*b->body);
-    for (auto& c : w.parkedColliders)
-        if (c->object)
-            touch(*c->object);
-    for (auto& c : w.colliders)
-        if (c->object && c->tag.parked)
-            touch(*c->object);
 }
 
 // Moves a collider to `body` (or to the static world with null). The old body's compound
@@ -275,8 +251,6 @@ void PhysicsSystem::Impl::AttachBody(RigidBody& rb) {
         record->body->setFlags(BT_DISABLE_WORLD_GRAVITY | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     }
     BodyRecord& b = *record;
-    // Bullet files a body with the static ones when it is kinematic as it joins.
-    const bool addedKinematic = b.kinematic;
     b.component = &rb;
     b.world = w;
     b.tag.body = &b;
@@ -313,15 +287,8 @@ void PhysicsSystem::Impl::AttachBody(RigidBody& rb) {
             RebuildBody(*old);
     }
     RebuildBody(b);
-    if (fresh) {
-        b.tag.parked = false;
-        w->dynamics->addRigidBody(b.body.get());
-    } else if (b.kinematic != addedKinematic) {
-        b.tag.parked = false;
-        Readd(*b.body, *w, true);
-    } else {
-        Unpark(*b.body, b.tag, *w);
-    }
+    // Joins with its settings applied: Bullet files a kinematic body apart as it joins.
+    Unpark(*b.body, b.tag, *w);
     PlaceTriggers(b);
     b.body->setLinearVelocity(ToBt(PhysicsAccess::Velocity(rb)));
     b.body->setAngularVelocity(ToBt(PhysicsAccess::AngularVelocity(rb)));
@@ -367,8 +334,8 @@ void PhysicsSystem::Impl::ForgetCollider(Collider& c) {
     Unpool(PhysicsAccess::Parked(c), nullptr);
 }
 
-// Takes a parked record out of its world's pool. Kept (its Bullet objects still in the
-// world) when that world is `into`; otherwise they leave their world and null is returned.
+// Takes a parked record out of its world's pool: kept when that world is `into`, otherwise
+// freed (its Bullet objects are out of the world already) and null is returned.
 template <class Record>
 std::unique_ptr<Record> PhysicsSystem::Impl::Unpool(Record*& parked, World* into) {
     Record* r = parked;
@@ -390,9 +357,7 @@ std::unique_ptr<Record> PhysicsSystem::Impl::Unpool(Record*& parked, World* into
     pool.erase(it);
     if (&w == into)
         return record;
-    if constexpr (std::is_same_v<Record, BodyRecord>)
-        w.dynamics->removeRigidBody(record->body.get());
-    else
+    if constexpr (std::is_same_v<Record, ColliderRecord>)
         DropOwnObject(*record);
     return nullptr;
 }
