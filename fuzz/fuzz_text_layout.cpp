@@ -32,9 +32,14 @@ void Check(bool ok, const char* what) {
 }
 
 std::shared_ptr<engine::GlyphAtlas> LoadAtlas() {
-    // The shipped interface font, found from this file's place in the source tree.
-    const auto file =
-        std::filesystem::path(__FILE__).parent_path() / "../assets/fonts/Play-Regular.ttf";
+    // The shipped interface font: below LANEFIRE_SOURCE_DIR when the corpus run sets it
+    // (a cached build may name this file by a path relative to another folder), else found
+    // from this file's place in the source tree.
+    const char* source = std::getenv("LANEFIRE_SOURCE_DIR");
+    const std::filesystem::path root = source && *source
+                                           ? std::filesystem::path(source)
+                                           : std::filesystem::path(__FILE__).parent_path() / "..";
+    const auto file = root / "assets/fonts/Play-Regular.ttf";
     std::ifstream in(file, std::ios::binary);
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
                                      std::istreambuf_iterator<char>());
