@@ -1,8 +1,9 @@
 // The broadphase trees: leaves are proxies' grown boxes, inner nodes the boxes around their
 // two children. A new leaf goes beside the node that makes the tree's surface grow least
-// (the cost of the boxes a query opens), and rotations keep the two sides of every node
-// within one level of each other, so a road laid out block after block stays a shallow
-// tree.
+// (the surface is what queries pay for: each box they open), and on the way back up each
+// node swaps a child with a grandchild when that shrinks the boxes below it. Rotating by
+// surface rather than by depth keeps a huge box (the ground) near the root, and a road
+// laid out block after block still ends as a shallow tree.
 
 #include "engine/physics/bullet_broadphase.hpp"
 
@@ -350,7 +351,7 @@ void PooledBroadphase::Tree::Replace(int parent, int from, int to) {
 
 void PooledBroadphase::Tree::Refit(int index) {
     while (index != kNone) {
-        index = Balance(index);
+        Rotate(index);
         Node& n = nodes[static_cast<std::size_t>(index)];
         const Node& a = nodes[static_cast<std::size_t>(n.child[0])];
         const Node& b = nodes[static_cast<std::size_t>(n.child[1])];
@@ -361,45 +362,47 @@ void PooledBroadphase::Tree::Refit(int index) {
     }
 }
 
-int PooledBroadphase::Tree::Balance(int ia) {
+void PooledBroadphase::Tree::Rotate(int ia) {
     Node& a = nodes[static_cast<std::size_t>(ia)];
-    if (a.IsLeaf() || a.height < 2)
-        return ia;
-    const int balance = nodes[static_cast<std::size_t>(a.child[1])].height -
-                        nodes[static_cast<std::size_t>(a.child[0])].height;
-    if (balance >= -1 && balance <= 1)
-        return ia;
-    // The deeper child `ib` takes a's place; a keeps its other child and the shallower of
-    // ib's children, ib keeps its deeper one.
-    const int deep = balance > 0 ? 1 : 0;
-    const int ib = a.child[deep];
-    const int ic = a.child[1 - deep];
-    Node& b = nodes[static_cast<std::size_t>(ib)];
-    const int i0 = b.child[0];
-    const int i1 = b.child[1];
-    const bool firstDeeper =
-        nodes[static_cast<std::size_t>(i0)].height > nodes[static_cast<std::size_t>(i1)].height;
-    const int keep = firstDeeper ? i0 : i1;
-    const int give = firstDeeper ? i1 : i0;
-
-    b.parent = a.parent;
-    Replace(b.parent, ia, ib);
-    b.child[0] = ia;
-    b.child[1] = keep;
-    a.parent = ib;
-    a.child[deep] = give;
-    nodes[static_cast<std::size_t>(give)].parent = ia;
-
-    const Node& c = nodes[static_cast<std::size_t>(ic)];
-    const Node& g = nodes[static_cast<std::size_t>(give)];
-    const Node& k = nodes[static_cast<std::size_t>(keep)];
-    a.lo = Min(c.lo, g.lo);
-    a.hi = Max(c.hi, g.hi);
-    a.height = 1 + std::max(c.height, g.height);
-    b.lo = Min(a.lo, k.lo);
-    b.hi = Max(a.hi, k.hi);
-    b.height = 1 + std::max(a.height, k.height);
-    return ib;
+    if (a.IsLeaf())
+        return;
+    // Swapping one child of `a` with a grandchild under its other child changes only that
+    // other child's box: take the swap that shrinks it most, if any does.
+    int bestSide = -1;
+    int bestGrandchild = -1;
+    btScalar bestGain = 0;
+    for (int side = 0; side < 2; ++side) {
+        const Node& inner = nodes[static_cast<std::size_t>(a.child[side])];
+        if (inner.IsLeaf())
+            continue;
+        const Node& other = nodes[static_cast<std::size_t>(a.child[1 - side])];
+        const btScalar area = Area(inner.lo, inner.hi);
+        for (int k = 0; k < 2; ++k) {
+            // `other` goes down in place of grandchild k, which comes up beside `inner`.
+            const Node& stays = nodes[static_cast<std::size_t>(inner.child[1 - k])];
+            const btScalar gain = area - Area(Min(other.lo, stays.lo), Max(other.hi, stays.hi));
+            if (gain > bestGain) {
+                bestGain = gain;
+                bestSide = side;
+                bestGrandchild = k;
+            }
+        }
+    }
+    if (bestSide < 0)
+        return;
+    const int iinner = a.child[bestSide];
+    const int iother = a.child[1 - bestSide];
+    Node& inner = nodes[static_cast<std::size_t>(iinner)];
+    const int iup = inner.child[bestGrandchild];
+    a.child[1 - bestSide] = iup;
+    nodes[static_cast<std::size_t>(iup)].parent = ia;
+    inner.child[bestGrandchild] = iother;
+    nodes[static_cast<std::size_t>(iother)].parent = iinner;
+    const Node& c0 = nodes[static_cast<std::size_t>(inner.child[0])];
+    const Node& c1 = nodes[static_cast<std::size_t>(inner.child[1])];
+    inner.lo = Min(c0.lo, c1.lo);
+    inner.hi = Max(c0.hi, c1.hi);
+    inner.height = 1 + std::max(c0.height, c1.height);
 }
 
 } // namespace engine::detail

@@ -85,10 +85,10 @@ private:
         void Remove(int leaf);
         // Puts child `to` where `from` was below `parent` (at the root when there is none).
         void Replace(int parent, int from, int to);
-        // Rotates the subtree at `index` when one side is two levels deeper; returns the
-        // node now in its place.
-        int Balance(int index);
-        // Boxes and heights again from `index` up to the root, balancing on the way.
+        // Swaps a child of node `index` with a grandchild when that makes the boxes below
+        // it smaller.
+        void Rotate(int index);
+        // Boxes and heights again from `index` up to the root, rotating on the way.
         void Refit(int index);
         int Height() const {
             return root < 0 ? 0 : nodes[static_cast<std::size_t>(root)].height + 1;

@@ -1,13 +1,14 @@
 // The worlds' broadphase against brute force: after any mix of new, moving, teleported and
-// removed boxes, the pairs it keeps are every pair of boxes that meet and none that are
-// far apart, and rays and box queries offer every box they reach. The tree stays shallow
-// when boxes arrive one after another along a road.
+// removed boxes, static ones among them, the pairs it keeps are every pair of boxes that
+// meet (but two static ones) and none that are far apart, and rays and box queries offer
+// every box they reach. The tree stays shallow when boxes arrive along a road.
 
 #include "engine/core/random.hpp"
 #include "engine/physics/bullet_broadphase.hpp"
 
 #include <gtest/gtest.h>
 
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@ struct Box {
     btVector3 lo;
     btVector3 hi;
     btBroadphaseProxy* proxy = nullptr;
+    bool still = false; // stands for a static object
 };
 
 bool Meet(const Box& a, const Box& b, btScalar grow) {
@@ -44,11 +46,17 @@ Pair Ordered(const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
 class World {
 public:
     explicit World(std::uint64_t seed)
-        : rng_(seed) {}
+        : rng_(seed) {
+        static_.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        moving_.setCollisionFlags(btCollisionObject::CF_DYNAMIC_OBJECT); // objects start static
+    }
 
+    // One box in three stands for static geometry (ground, road, pick-ups).
     void Add() {
         Box b = RandomBox();
-        b.proxy = broadphase_.createProxy(b.lo, b.hi, 0, nullptr, 1, -1, nullptr);
+        b.still = rng_.Range(0, 3) == 0;
+        b.proxy =
+            broadphase_.createProxy(b.lo, b.hi, 0, b.still ? &static_ : &moving_, 1, -1, nullptr);
         boxes_.push_back(b);
     }
     void Remove(std::size_t i) {
@@ -104,6 +112,8 @@ public:
     }
 
     engine::Random rng_;
+    btCollisionObject static_;
+    btCollisionObject moving_;
     PooledBroadphase broadphase_;
     std::vector<Box> boxes_;
 };
@@ -131,7 +141,9 @@ TEST_P(PooledBroadphaseTest, KeepsEveryPairThatMeetsAndNoneFarApart) {
                 const Box& a = w.boxes_[i];
                 const Box& b = w.boxes_[j];
                 const bool keptPair = kept.count(Ordered(a.proxy, b.proxy)) > 0;
-                if (Meet(a, b, 0)) {
+                if (a.still && b.still) {
+                    EXPECT_FALSE(keptPair) << "step " << step << ": two static boxes paired";
+                } else if (Meet(a, b, 0)) {
                     ++meeting;
                     EXPECT_TRUE(keptPair) << "step " << step << ": boxes " << i << " and " << j
                                           << " meet but are no pair";
