@@ -4,7 +4,7 @@
 // reports the heap allocations it made per iteration.
 //
 // Targets on one desktop core: BM_PhysicsStep/60 under 150 us with 0 allocations,
-// BM_Raycast/100 under 20 us.
+// BM_Raycast/100 under 20 us, BM_PhysicsStepParked/2000 a parked_over_empty ratio of 1.
 
 #include "bench/bench_support.hpp"
 #include "engine/core/clock.hpp"
@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -169,5 +170,64 @@ void BM_PhysicsPoolCycle(benchmark::State& state) {
     ReportPerIteration(state, "allocs_per_cycle", allocations);
 }
 BENCHMARK(BM_PhysicsPoolCycle)->Arg(16);
+
+// A step of the busy world while N pooled objects wait out of play, their physics kept for
+// when they come back: half of them traffic cars (a body and a box), half pick-ups (a
+// static trigger box), N colliders in all, parked where they last were, along the road.
+// Parked ones must cost the step nothing: the same world without them steps in turns with
+// this one in the same run, each timed in this thread's processor time, so
+// parked_over_empty stays readable on a busy machine.
+void BM_PhysicsStepParked(benchmark::State& state) {
+    PhysicsScene empty(60);
+    PhysicsScene parked(60);
+    std::vector<engine::SceneObject*> pooled;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        auto& o = parked.engine.CreateObject(i % 2 == 0 ? "Car" : "Pickup");
+        o.GetTransform().SetPosition({-40.0f + static_cast<float>(i % 40) * 2.0f, 1.0f,
+                                      -40.0f + static_cast<float>(i / 40)});
+        auto& box = o.AddComponent<engine::BoxCollider>();
+        if (i % 2 == 0) {
+            o.AddComponent<engine::RigidBody>().useGravity = false;
+            box.size = {1, 1, 2};
+        } else {
+            box.isTrigger = true;
+        }
+        pooled.push_back(&o);
+    }
+    parked.Frame(); // in play once, so what they leave behind is what pooling keeps
+    for (engine::SceneObject* o : pooled)
+        o->SetActive(false);
+    for (int i = 0; i < 10; ++i)
+        parked.Frame();
+
+    auto micros = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
+    };
+    auto time = [&](PhysicsScene& scene) {
+        const double start = micros();
+        scene.Frame();
+        return micros() - start;
+    };
+    double emptyUs = 0.0;
+    double parkedUs = 0.0;
+    bool emptyFirst = true;
+    for (auto _ : state) {
+        // Each goes first every other time, so neither always finds the caches warm.
+        if (emptyFirst) {
+            emptyUs += time(empty);
+            parkedUs += time(parked);
+        } else {
+            parkedUs += time(parked);
+            emptyUs += time(empty);
+        }
+        emptyFirst = !emptyFirst;
+    }
+    state.counters["empty_us"] = benchmark::Counter(emptyUs, benchmark::Counter::kAvgIterations);
+    state.counters["parked_us"] = benchmark::Counter(parkedUs, benchmark::Counter::kAvgIterations);
+    state.counters["parked_over_empty"] = emptyUs > 0.0 ? parkedUs / emptyUs : 0.0;
+}
+BENCHMARK(BM_PhysicsStepParked)->Arg(2000);
 
 } // namespace

@@ -2,7 +2,7 @@
 // How the audio components and the system's back end reach each other. Internal to the
 // audio module.
 
-#include "engine/scene/asset.hpp"
+#include "engine/core/asset.hpp"
 
 namespace engine {
 class AudioSystem;

@@ -4,7 +4,7 @@
 // code share ("VolumeCompensation", "Distortion"); the engine applies no effect for them,
 // it keeps their values.
 
-#include "engine/scene/asset.hpp"
+#include "engine/core/asset.hpp"
 #include "engine/scene/config_asset.hpp"
 
 #include <string>

@@ -2,9 +2,9 @@
 // An audio source: plays a clip from its object, flat (2D) or placed in the world (3D).
 
 #include "engine/audio/audio_mixer_group.hpp"
+#include "engine/core/asset.hpp"
 #include "engine/core/component.hpp"
 #include "engine/math/vector3.hpp"
-#include "engine/scene/asset.hpp"
 #include "engine/scene/audio_clip.hpp"
 
 namespace engine {

@@ -2,9 +2,9 @@
 // The audio system: mixes every playing source for the listener, on the sound device or
 // on an offline renderer that makes samples on request.
 
+#include "engine/core/asset.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/math/vector3.hpp"
-#include "engine/scene/asset.hpp"
 #include "engine/scene/audio_clip.hpp"
 
 #include <memory>

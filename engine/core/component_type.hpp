@@ -32,7 +32,7 @@ template <class T>
 const DataType& DataTypeOf();
 
 /// How a C++ type is read from and written to data files; specialised in
-/// engine/scene/value_codec.hpp. `kSupported` is false for types no file can hold.
+/// engine/core/value_codec.hpp. `kSupported` is false for types no file can hold.
 template <class V, class Enable = void>
 struct DataCodec;
 
@@ -459,4 +459,4 @@ public:
 } // namespace engine
 
 // The codecs choose, from a field's C++ type, how files hold it.
-#include "engine/scene/value_codec.hpp"
+#include "engine/core/value_codec.hpp"

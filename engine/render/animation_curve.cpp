@@ -1,7 +1,7 @@
 #include "engine/render/animation_curve.hpp"
 
+#include "engine/core/data_value.hpp"
 #include "engine/math/scalar.hpp"
-#include "engine/scene/data_value.hpp"
 
 #include <algorithm>
 #include <cmath>

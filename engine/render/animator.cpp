@@ -1,9 +1,9 @@
 #include "engine/render/animator.hpp"
 
+#include "engine/core/data_value.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/math/scalar.hpp"
-#include "engine/scene/data_value.hpp"
 
 #include <algorithm>
 #include <cmath>

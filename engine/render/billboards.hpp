@@ -4,9 +4,9 @@
 // pass and empties it at the end of the frame. The list keeps its capacity, so a
 // steady stream of effects adds no allocation per frame.
 
+#include "engine/core/asset.hpp"
 #include "engine/math/color.hpp"
 #include "engine/math/vector3.hpp"
-#include "engine/scene/asset.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // packed into one texture, so text stays crisp at any size. Shared by everything that
 // draws text from a font.
 
+#include "engine/core/asset.hpp"
 #include "engine/math/vector2.hpp"
-#include "engine/scene/asset.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -9,11 +9,11 @@
 // The interface module fills it; the renderer finds it as the engine's InterfaceList
 // service and calls Prepare at the start of each frame, before any camera draws.
 
+#include "engine/core/asset.hpp"
 #include "engine/math/color.hpp"
 #include "engine/math/rect.hpp"
 #include "engine/math/vector2.hpp"
 #include "engine/math/vector3.hpp"
-#include "engine/scene/asset.hpp"
 
 #include <cstdint>
 #include <span>

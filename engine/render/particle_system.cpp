@@ -1,10 +1,10 @@
 #include "engine/render/particle_system.hpp"
 
+#include "engine/core/data_value.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/math/scalar.hpp"
 #include "engine/physics/physics_system.hpp"
-#include "engine/scene/data_value.hpp"
 #include "engine/scene/texture.hpp"
 
 #include <algorithm>

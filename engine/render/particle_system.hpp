@@ -2,12 +2,12 @@
 // Particle effects simulated on the CPU and drawn as camera-facing billboards: smoke,
 // sparks, coin bursts, exhaust flames.
 
+#include "engine/core/asset.hpp"
 #include "engine/core/behaviour.hpp"
 #include "engine/math/color.hpp"
 #include "engine/math/vector3.hpp"
 #include "engine/render/animation_curve.hpp"
 #include "engine/render/billboards.hpp"
-#include "engine/scene/asset.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -19,8 +19,8 @@
 //   };
 
 #include "engine/core/component_type.hpp"
+#include "engine/core/value_codec.hpp"
 #include "engine/scene/resources_kind.hpp"
-#include "engine/scene/value_codec.hpp"
 
 #include <concepts>
 #include <memory>

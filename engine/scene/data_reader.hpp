@@ -7,8 +7,8 @@
 //     <file> at "<JSON pointer>": expected <what>, got <what was there>
 // and leaves its field at the value it had (the class's default).
 
+#include "engine/core/asset.hpp"
 #include "engine/core/component_type.hpp"
-#include "engine/scene/asset.hpp"
 
 #include <filesystem>
 #include <memory>

@@ -3,7 +3,7 @@
 // DataIn and DataOut. This is the one header that shows the JSON library.
 
 #include "engine/core/component.hpp"
-#include "engine/scene/data_value.hpp"
+#include "engine/core/data_value.hpp"
 #include "engine/scene/json_document.hpp"
 
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 #include "engine/scene/material.hpp"
 
-#include "engine/scene/value_codec.hpp"
+#include "engine/core/value_codec.hpp"
 
 #include <algorithm>
 

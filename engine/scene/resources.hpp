@@ -14,8 +14,8 @@
 // A missing or wrongly typed resource loads as null with one error line naming the
 // resource, the file and what was expected; the caller decides what to do without it.
 
+#include "engine/core/asset.hpp"
 #include "engine/core/routine.hpp"
-#include "engine/scene/asset.hpp"
 #include "engine/scene/config_asset.hpp"
 #include "engine/scene/resources_kind.hpp"
 

@@ -5,8 +5,8 @@
 // config_asset.hpp. Kinds are registered by class key so the scene loader, which knows
 // an asset field only by its key, can ask for one.
 
+#include "engine/core/asset.hpp"
 #include "engine/core/type_key.hpp"
-#include "engine/scene/asset.hpp"
 
 #include <concepts>
 #include <memory>

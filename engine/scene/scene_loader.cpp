@@ -2,10 +2,10 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/value_codec.hpp"
 #include "engine/scene/data_state.hpp"
 #include "engine/scene/json_file.hpp"
 #include "engine/scene/template_library.hpp"
-#include "engine/scene/value_codec.hpp"
 
 #include <fmt/format.h>
 

@@ -6,9 +6,9 @@
 // A bad value gives one error line, `<file> at "<JSON pointer>": expected <what>...`, and
 // the rest of the file loads with defaults where it can.
 
+#include "engine/core/asset.hpp"
 #include "engine/math/quaternion.hpp"
 #include "engine/math/vector3.hpp"
-#include "engine/scene/asset.hpp"
 
 #include <cstddef>
 #include <filesystem>

@@ -25,9 +25,9 @@
 //   load->allowSceneActivation = true;
 //   co_await *load;                          // resumes in the frame after the swap
 
+#include "engine/core/asset.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/routine.hpp"
-#include "engine/scene/asset.hpp"
 
 #include <cstddef>
 #include <deque>

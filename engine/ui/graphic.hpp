@@ -1,11 +1,11 @@
 #pragma once
 // Graphics: the drawn parts of the interface (images, text), and the geometry they build.
 
+#include "engine/core/asset.hpp"
 #include "engine/core/component.hpp"
 #include "engine/math/color.hpp"
 #include "engine/math/rect.hpp"
 #include "engine/math/vector2.hpp"
-#include "engine/scene/asset.hpp"
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
 #pragma once
 // The race session's states and the game modes.
 
-#include "engine/scene/value_codec.hpp"
+#include "engine/core/value_codec.hpp"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "game/data/car_customizations.hpp"
 
 #include "engine/core/scene_object.hpp"
+#include "engine/core/value_codec.hpp"
 #include "engine/render/mesh_renderer.hpp"
-#include "engine/scene/value_codec.hpp"
 
 namespace game {
 

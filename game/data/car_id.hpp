@@ -1,7 +1,7 @@
 #pragma once
 // The names that identify cars and their customisations.
 
-#include "engine/scene/value_codec.hpp"
+#include "engine/core/value_codec.hpp"
 
 #include <cstdint>
 #include <string>

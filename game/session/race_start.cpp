@@ -6,7 +6,7 @@
 #include "game/session/game_core.hpp"
 #include "game/session/game_initializer.hpp"
 
-#include <fmt/format.h>
+#include <string>
 
 namespace game {
 
@@ -27,8 +27,8 @@ bool StartRace(engine::Engine& engine, const RaceRequest& request, std::string& 
     if (request.world) {
         const std::int32_t worlds = Configurations::Instance().WorldCount();
         if (*request.world < 0 || *request.world >= worlds) {
-            error = fmt::format("there is no world {}: the worlds are 0 to {}", *request.world,
-                                worlds - 1);
+            error = "there is no world " + std::to_string(*request.world) +
+                    ": the worlds are 0 to " + std::to_string(worlds - 1);
             return false;
         }
         core->SetCurrentWorld(*request.world);

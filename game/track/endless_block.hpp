@@ -3,7 +3,7 @@
 // entry and exit links, and the objects shown only for some difficulty layers.
 
 #include "engine/core/behaviour.hpp"
-#include "engine/scene/value_codec.hpp"
+#include "engine/core/value_codec.hpp"
 #include "game/track/endless_track_internal.hpp"
 
 #include <memory>

@@ -3,7 +3,8 @@
 // the player's car and released behind it.
 
 #include "engine/core/handle.hpp"
-#include "engine/scene/value_codec.hpp"
+#include "engine/core/random.hpp"
+#include "engine/core/value_codec.hpp"
 #include "game/core/singleton.hpp"
 #include "game/track/endless_track_internal.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
-#include "engine/scene/value_codec.hpp"
+#include "engine/core/value_codec.hpp"
 #include "game/core/engine_role.hpp"
 #include "game/track/level_object.hpp"
 

@@ -1,9 +1,9 @@
 #include "game/track/level_object.hpp"
 
 #include "engine/core/scene_object.hpp"
+#include "engine/core/value_codec.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/render/mesh_renderer.hpp"
-#include "engine/scene/value_codec.hpp"
 #include "game/track/level_cell.hpp"
 #include "game/track/level_manager.hpp"
 

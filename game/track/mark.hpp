@@ -1,9 +1,9 @@
 #pragma once
 // A road segment (a "token"): a straight piece or a circular arc with its own coordinates.
 
+#include "engine/core/asset.hpp"
 #include "engine/core/behaviour.hpp"
 #include "engine/core/handle.hpp"
-#include "engine/scene/asset.hpp"
 #include "game/track/bounds_g.hpp"
 #include "game/track/matrix4x4_g.hpp"
 #include "game/track/vector3_g.hpp"

@@ -1,6 +1,6 @@
 #include "game/track/world_road.hpp"
 
-#include "engine/scene/value_codec.hpp"
+#include "engine/core/value_codec.hpp"
 
 namespace game {
 

@@ -2,9 +2,9 @@
 // Shortcuts that show, place, fade, move, scale, rotate and tween interface and scene
 // objects, and small helpers on lists, flags and numbers.
 
+#include "engine/core/asset.hpp"
 #include "engine/math/color.hpp"
 #include "engine/math/vector3.hpp"
-#include "engine/scene/asset.hpp"
 #include "engine/tween/easing.hpp"
 
 #include <string_view>

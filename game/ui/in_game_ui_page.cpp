@@ -3,7 +3,7 @@
 #include "engine/core/engine.hpp"
 #include "game/core/race_session.hpp"
 
-#include <fmt/format.h>
+#include <string>
 
 namespace game {
 
@@ -19,7 +19,7 @@ void InGameUIPage::NowStartGame() {
 
 void InGameUIPage::UpdateIngameCoinsText() {
     const RaceSession* session = GetEngine().GetService<RaceSession>();
-    coinsText = fmt::format("{}", session ? session->CoinsCollected() : 0);
+    coinsText = std::to_string(session ? session->CoinsCollected() : 0);
 }
 
 } // namespace game

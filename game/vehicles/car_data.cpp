@@ -1,6 +1,6 @@
 #include "game/vehicles/car_data.hpp"
 
-#include "engine/scene/value_codec.hpp"
+#include "engine/core/value_codec.hpp"
 #include "game/data/player_customize_data.hpp"
 #include "game/vehicles/player_movement.hpp"
 

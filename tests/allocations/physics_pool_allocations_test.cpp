@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,17 +56,50 @@ protected:
     void OnTriggerEnter(Collider&) override { ++enters; }
 };
 
+// Without the sanitizer, Bullet's own mallocs are counted through its allocator hook;
+// under it, the sanitizer's malloc hook sees them already.
+void CountBackEndAllocations() {
+#if !defined(LANEFIRE_ALLOC_COUNTER_UNDER_ASAN)
+    btAlignedAllocSetCustom(&CountedBackEndAlloc, &BackEndFree);
+#endif
+}
+
 class PhysicsPoolTest : public EngineTest {
 protected:
     engine::PhysicsSystem physics{engine};
+
+    struct Cycling {
+        std::uint64_t allocations = 0;
+        int enters = 0; // trigger entries the probe saw while counting
+    };
+    // Every frame one object of `pool` leaves play and `comeBack` puts another back in
+    // play. Once every one has been through the cycle (records, pairs and pools at their
+    // peak), counts what `frames` more frames allocate.
+    Cycling Cycle(const std::vector<SceneObject*>& pool, const ZoneProbe& probe, int frames,
+                  const std::function<void(SceneObject&, int frame)>& comeBack) {
+        CountBackEndAllocations();
+        const std::size_t n = pool.size();
+        std::size_t frame = 0;
+        auto cycle = [&] {
+            pool[frame % n]->SetActive(false);
+            comeBack(*pool[(frame + n / 2) % n], static_cast<int>(frame));
+            ++frame;
+            Step(1);
+        };
+        for (std::size_t i = 0; i < 4 * n; ++i)
+            cycle();
+        const int entersBefore = probe.enters;
+        Cycling result;
+        result.allocations = CountDuring([&] {
+            for (int i = 0; i < frames; ++i)
+                cycle();
+        });
+        result.enters = probe.enters - entersBefore;
+        return result;
+    }
 };
 
 TEST_F(PhysicsPoolTest, DeactivatingAndReactivatingPooledBodiesDoesNotAllocate) {
-#if !defined(LANEFIRE_ALLOC_COUNTER_UNDER_ASAN)
-    // Without the sanitizer, Bullet's own mallocs are counted through its allocator hook;
-    // under it, the sanitizer's malloc hook sees them already.
-    btAlignedAllocSetCustom(&CountedBackEndAlloc, &BackEndFree);
-#endif
     constexpr int kCars = 8;
     constexpr int kFrames = 240;
     SceneObject& zone = Make("Zone");
@@ -88,32 +122,48 @@ TEST_F(PhysicsPoolTest, DeactivatingAndReactivatingPooledBodiesDoesNotAllocate) 
         cars.push_back(&car);
     }
 
-    // Every frame one car leaves play and another comes back, inside the zone or beside
-    // it, driving across it.
-    int frame = 0;
-    auto cycle = [&] {
-        SceneObject& out = *cars[static_cast<std::size_t>(frame % kCars)];
-        SceneObject& in = *cars[static_cast<std::size_t>((frame + kCars / 2) % kCars)];
-        out.SetActive(false);
+    // Cars come back inside the zone or beside it, driving across it.
+    const Cycling run = Cycle(cars, probe, kFrames, [](SceneObject& car, int frame) {
         const float x = (frame % 3 == 0) ? 0.0f : 20.0f + static_cast<float>(frame % 5);
-        in.GetTransform().SetPosition({x, 0, -1.0f + static_cast<float>(frame % 2)});
-        in.SetActive(true);
-        in.FindComponent<RigidBody>()->SetVelocity({0, 0, 3});
-        ++frame;
-        Step(1);
-    };
-    for (int i = 0; i < 4 * kCars; ++i)
-        cycle(); // every car through the cycle: records, pairs and pools at their peak
-    const int entersBefore = probe.enters;
-
-    const std::uint64_t allocations = CountDuring([&] {
-        for (int i = 0; i < kFrames; ++i)
-            cycle();
+        car.GetTransform().SetPosition({x, 0, -1.0f + static_cast<float>(frame % 2)});
+        car.SetActive(true);
+        car.FindComponent<RigidBody>()->SetVelocity({0, 0, 3});
     });
 
-    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(run.allocations, 0u);
     // The cars did come back into the zone each time, so the zero counts something.
-    EXPECT_GE(probe.enters - entersBefore, kFrames / 3);
+    EXPECT_GE(run.enters, kFrames / 3);
+}
+
+TEST_F(PhysicsPoolTest, PickUpsPutBackAlongTheRoadDoNotAllocate) {
+    // Static trigger boxes (coins, bonuses) leave play when taken and come back somewhere
+    // else: static geometry that moves is the other way into the broadphase.
+    constexpr int kPickUps = 8;
+    constexpr int kFrames = 240;
+    SceneObject& player = Make("Player");
+    auto& body = player.AddComponent<RigidBody>();
+    body.useGravity = false;
+    body.sleepThreshold = 0.0f; // awake, as a driven car is
+    player.AddComponent<BoxCollider>().size = {1, 1, 2};
+    auto& probe = player.AddComponent<ZoneProbe>();
+
+    std::vector<SceneObject*> pickUps;
+    for (int i = 0; i < kPickUps; ++i) {
+        SceneObject& p = Make("PickUp");
+        p.GetTransform().SetPosition({10.0f + 3.0f * static_cast<float>(i), 0, 0});
+        p.AddComponent<BoxCollider>().isTrigger = true;
+        pickUps.push_back(&p);
+    }
+
+    // On the player every third frame, further along the road otherwise.
+    const Cycling run = Cycle(pickUps, probe, kFrames, [](SceneObject& pickUp, int frame) {
+        const float z = frame % 3 == 0 ? 0.0f : 20.0f + 2.0f * static_cast<float>(frame % 7);
+        pickUp.GetTransform().SetPosition({0, 0, z});
+        pickUp.SetActive(true);
+    });
+
+    EXPECT_EQ(run.allocations, 0u);
+    EXPECT_GE(run.enters, kFrames / 3);
 }
 
 } // namespace

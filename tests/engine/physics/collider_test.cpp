@@ -188,6 +188,22 @@ TEST_F(ColliderTest, TheLayerMatrixLetsChosenLayersPassThrough) {
     EXPECT_EQ(log.Count(engine::LogLevel::Error, "must be 0 to 31"), 1u);
 }
 
+TEST_F(ColliderTest, ChangingTheLayerMatrixLeavesACollidersOldStandAloneShapeAlone) {
+    // A collider added before its body stands alone at first; resized, then taken into the
+    // new body, it gets a new shape in the compound. Changing the matrix afterwards files
+    // again what is in the world, which must not reach the shape it stood alone with.
+    MakeGround();
+    SceneObject& crate = Make("Crate");
+    crate.GetTransform().SetPosition({0, 2, 0});
+    crate.AddComponent<BoxCollider>().size = {2, 1, 2};
+    crate.AddComponent<RigidBody>();
+    StepPhysics(1);
+    physics.SetLayersPassThrough(8, 9);
+    StepPhysics(60);
+    // It lands on its new shape: half its height above the ground.
+    EXPECT_NEAR(crate.GetTransform().Position().y, 0.5f, 0.02f);
+}
+
 struct MaterialCase {
     const char* name;
     float friction;

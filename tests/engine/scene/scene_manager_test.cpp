@@ -5,8 +5,8 @@
 #include "engine/scene/scene_manager.hpp"
 
 #include "engine/core/component_type.hpp"
+#include "engine/core/value_codec.hpp"
 #include "engine/scene/resources.hpp"
-#include "engine/scene/value_codec.hpp"
 #include "tests/support/engine_fixture.hpp"
 #include "tests/support/event_log.hpp"
 #include "tests/support/source_dir.hpp"

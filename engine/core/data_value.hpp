@@ -1,7 +1,7 @@
 #pragma once
 // The values of a data file as the field codecs see them: DataIn reads one value (and
 // knows where it sits, for error lines), DataOut writes one. The file format behind them
-// (JSON) stays inside engine/scene.
+// (JSON) stays inside engine/scene, which implements both (engine/scene/data_state.cpp).
 
 #include "engine/core/handle.hpp"
 #include "engine/core/type_key.hpp"

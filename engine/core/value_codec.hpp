@@ -29,7 +29,9 @@
 // field as it was; in an array or record, each bad element or field is reported and left
 // alone, the rest is read.
 
+#include "engine/core/asset.hpp"
 #include "engine/core/component_type.hpp"
+#include "engine/core/data_value.hpp"
 #include "engine/core/layers.hpp"
 #include "engine/math/bounds.hpp"
 #include "engine/math/color.hpp"
@@ -38,8 +40,6 @@
 #include "engine/math/vector2.hpp"
 #include "engine/math/vector3.hpp"
 #include "engine/math/vector4.hpp"
-#include "engine/scene/asset.hpp"
-#include "engine/scene/data_value.hpp"
 
 #include <array>
 #include <cstdint>

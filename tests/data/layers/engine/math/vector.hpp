@@ -1,0 +1,4 @@
+#pragma once
+#include "engine/core/object.hpp" // expect: engine-core
+
+#include <cmath>

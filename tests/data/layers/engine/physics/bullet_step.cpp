@@ -1,0 +1,3 @@
+#include "engine/physics/bullet_internal.hpp"
+
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>

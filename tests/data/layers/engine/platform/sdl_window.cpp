@@ -1,0 +1,3 @@
+#include "engine/platform/window.hpp"
+
+#include <SDL.h>

@@ -1,0 +1,3 @@
+#pragma once
+// Private to engine/scene: it shows the JSON library.
+#include <nlohmann/json.hpp>

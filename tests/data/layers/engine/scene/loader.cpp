@@ -1,0 +1,1 @@
+#include "engine/scene/json_state.hpp"

@@ -1,0 +1,3 @@
+#pragma once
+#include "engine/core/log.hpp"
+#include "game/track/road.hpp" // expect: game-cycle
