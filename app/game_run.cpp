@@ -166,10 +166,11 @@ int RunGame(const char* argv0, const CommandLine& options,
     const engine::RunSummary summary = runner.Run(&g_stop);
     const double cpuSeconds = static_cast<double>(std::clock() - cpuAtStart) / CLOCKS_PER_SEC;
     // The run's result, not a log line: it is printed whatever the log shows.
-    std::string line = engine::FormatSummary(summary);
     if (options.race)
-        line += " " + FormatRaceReport(race, cpuSeconds, summary.scaledSeconds);
-    fmt::print("lanefire: {}\n", line);
+        fmt::print("lanefire: {} {}\n", engine::FormatSummary(summary),
+                   FormatRaceReport(race, cpuSeconds, summary.scaledSeconds));
+    else
+        fmt::print("lanefire: {}\n", engine::FormatSummary(summary));
     if (!display->Finish(error))
         return Refuse(kExitFailed, "{}", error);
     return 0;
