@@ -5,6 +5,8 @@
 
 namespace game {
 
+class PlayerMovement;
+
 /// The race session as the folders below it see it. The session is the engine's
 /// RaceSession service while it lives (`GetService<RaceSession>()`; see engine_role.hpp);
 /// without one (a bare scene, a test of one car) there is no run to tell.
@@ -19,6 +21,12 @@ public:
     virtual void NitroEndCloseToGameOver() = 0;
     /// Leaves the run for the menus: the run's clock stops and the level is reset.
     virtual void QuitGame() = 0;
+
+    // --- what the camera asks ---
+    /// The car the chase camera follows: the run's car, or the menus' car outside a run;
+    /// null before the first one is made and once it is destroyed. A car swap changes it,
+    /// so the camera asks again every frame instead of keeping it.
+    virtual const PlayerMovement* CarToFollow() const = 0;
 
 protected:
     ~RaceSession() = default;

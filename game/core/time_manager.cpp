@@ -1,5 +1,6 @@
 #include "game/core/time_manager.hpp"
 
+#include "engine/core/engine.hpp"
 #include "engine/core/scene_object.hpp"
 #include "game/core/level_root.hpp"
 
@@ -45,6 +46,52 @@ void TimeManager::OnGamePaused() {
 
 void TimeManager::OnGameResumed() {
     TellLevel(kOnResume);
+}
+
+void TimeManager::PauseGame() {
+    masterSource->Pause();
+}
+
+void TimeManager::ResumeGame() {
+    if (masterSource->IsPaused())
+        masterSource->Resume();
+}
+
+bool TimeManager::IsGamePaused() const {
+    return masterSource->IsPaused();
+}
+
+void TimeManager::SetSlowMotion(bool on) {
+    slowMotion = on;
+    ApplyEngineTime();
+}
+
+float TimeManager::EngineTimeScale() const {
+    // While the master delivers its pause notice its count is still 0, but those who hear
+    // it must already find the engine stopped.
+    if (masterSource->PausedOrPausing())
+        return 0.0f;
+    const float multiplier = masterSource->TimeMultiplier();
+    return slowMotion ? multiplier * kSlowMotionScale : multiplier;
+}
+
+float TimeManager::EngineFixedStep() const {
+    return slowMotion ? kNormalFixedStep * kSlowMotionScale : kNormalFixedStep;
+}
+
+void TimeManager::ApplyEngineTime() {
+    engine::Time& time = GetEngine().GetTime();
+    time.SetTimeScale(EngineTimeScale());
+    time.SetFixedStep(EngineFixedStep());
+}
+
+void TimeManager::OnDestroy() {
+    // What this clock slowed or stopped must not outlive it into the next scene.
+    if (slowMotion || masterSource->IsPaused()) {
+        engine::Time& time = GetEngine().GetTime();
+        time.SetTimeScale(1.0f);
+        time.SetFixedStep(kNormalFixedStep);
+    }
 }
 
 void TimeManager::OnFrame() {

@@ -21,8 +21,8 @@ bool TimeSource::IsMaster() const {
 
 void TimeSource::SetTimeMultiplier(float value) {
     timeMultiplier = std::max(value, 0.0f);
-    if (engine_ && IsMaster())
-        engine_->GetTime().SetTimeScale(timeMultiplier);
+    if (IsMaster())
+        TimeManager::Instance()->ApplyEngineTime();
 }
 
 void TimeSource::Pause() {
@@ -30,9 +30,9 @@ void TimeSource::Pause() {
         // A pause issued from inside the notification only counts.
         lockPause = true;
         if (IsMaster()) {
-            if (engine_)
-                engine_->GetTime().SetTimeScale(0.0f);
-            TimeManager::Instance()->OnGamePaused();
+            TimeManager* manager = TimeManager::Instance();
+            manager->ApplyEngineTime();
+            manager->OnGamePaused();
         }
         OnPause();
         lockPause = false;
@@ -45,9 +45,9 @@ void TimeSource::Resume() {
     if (pauseCounter != 0)
         return;
     if (IsMaster()) {
-        if (engine_)
-            engine_->GetTime().SetTimeScale(timeMultiplier);
-        TimeManager::Instance()->OnGameResumed();
+        TimeManager* manager = TimeManager::Instance();
+        manager->ApplyEngineTime();
+        manager->OnGameResumed();
     }
     OnResume();
 }

@@ -14,8 +14,9 @@ class TimeManager;
 ///
 /// Pauses are counted: the clock is paused while more pauses than resumes were issued.
 /// Only the first pause and the resume that brings the count back to exactly 0 notify;
-/// on the master clock they also set the engine's time scale (0 while paused, the
-/// multiplier after) and broadcast "OnPause" / "OnResume" to the level.
+/// on the master clock they also have the TimeManager set the engine's time scale (0 while
+/// paused; after, the multiplier, halved in slow motion) and broadcast "OnPause" /
+/// "OnResume" to the level.
 class TimeSource {
 public:
     /// Cap on one advance, before scaling (the float nearest 1/12 s).
@@ -32,7 +33,8 @@ public:
     float DeltaTime() const { return IsPaused() ? 0.0f : deltaTime; }
     /// 0 while paused.
     float TimeMultiplier() const { return IsPaused() ? 0.0f : timeMultiplier; }
-    /// Negative values are stored as 0; on the master the engine's time scale follows at once.
+    /// Negative values are stored as 0; on the master the engine's time scale follows at once
+    /// (through the TimeManager, which also applies slow motion).
     void SetTimeMultiplier(float value);
     bool IsPaused() const { return pauseCounter > 0; }
     /// True when this is the TimeManager's master source.
@@ -46,6 +48,8 @@ public:
     void Reset();
 
     int PauseCounter() const { return pauseCounter; }
+    /// Paused, or delivering the notice of its first pause (the count rises after it).
+    bool PausedOrPausing() const { return IsPaused() || lockPause; }
     float MaxDeltaTime() const { return maxDeltaTime; }
 
 protected:

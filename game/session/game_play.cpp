@@ -40,8 +40,6 @@ const engine::MessageId kChangeCamera("ChangeCamera");
 constexpr float kMinRatio = -0.1f;
 constexpr float kSlowmoOffBelow = 0.1f;
 constexpr float kNitroStartAbove = 0.1f;
-constexpr float kNormalTimeScale = 1.0f;
-constexpr float kNormalFixedStep = 0.02f;
 constexpr float kZeroSqr = 1e-10f;
 constexpr float kResurrectKeepSpeed = 2.0f;
 constexpr std::int32_t kMultiTimePerDistance = 1000;
@@ -106,14 +104,20 @@ void GamePlay::SetNitroButtonPressed(bool value) {
 }
 
 void GamePlay::Setslowmoed(bool value) {
+    // The game clock owns the engine's time: a pause during slow motion comes back to it,
+    // and slow motion ending during a pause leaves the game paused.
     if (value) {
-        if (!_slowmoed && _slowmoRatio > 0.0f)
+        if (!_slowmoed && _slowmoRatio > 0.0f) {
+            TimeManager::Instance()->SetSlowMotion(true);
             if (FollowPlayer* camera = MainCamera.Get())
                 camera->OnSlowMoActive(true);
+        }
     } else if (_slowmoed) {
-        GetEngine().GetTime().SetTimeScale(kNormalTimeScale);
-        GetEngine().GetTime().SetFixedStep(kNormalFixedStep);
-        if (FollowPlayer* camera = MainCamera.Get())
+        TimeManager::Instance()->SetSlowMotion(false);
+        // A camera put away with the in-race page has no view to ease back to; it leaves
+        // slow motion's view when it comes back.
+        FollowPlayer* camera = MainCamera.Get();
+        if (camera && camera->Object().ActiveInHierarchy())
             camera->Object().Send(kChangeCamera);
     }
     // Switching on with an empty gauge still sets the flag: the gauge then stands still
@@ -218,9 +222,7 @@ void GamePlay::QuitGame() {
 }
 
 void GamePlay::ResumeGameplay() {
-    TimeSource& clock = Clock();
-    if (clock.IsPaused())
-        clock.Resume();
+    TimeManager::Instance()->ResumeGame();
 }
 
 void GamePlay::replayy() {

@@ -61,6 +61,7 @@ public:
     GameplayStates GameState() const { return gameState; }
     /// The run's car (the menus' car outside a run); null before the first one is made.
     PlayerMovement* Player() const { return _player.Get(); }
+    const PlayerMovement* CarToFollow() const override { return _player.Get(); }
     /// The run's clock is running: set when a run starts or resumes (and while nitro
     /// extends a run), cleared when it ends.
     bool GamePlayStarted() const { return _gamePlayStarted; }
@@ -80,7 +81,8 @@ public:
     /// A press with more than 0.1 of gauge starts nitro.
     void SetNitroButtonPressed(bool value);
     bool slowmoed() const { return _slowmoed; }
-    /// On (with gauge left): the camera's slow motion; off: normal time and physics step.
+    /// On (with gauge left): slow motion on the game clock and the camera's slow-motion
+    /// view; off: the clock back to normal speed and the camera back to its view.
     void Setslowmoed(bool value);
     std::int32_t CarHealth() const { return _carHealth; }
     /// Floored at 0; at 0 or less the run finishes.

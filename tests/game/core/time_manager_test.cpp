@@ -21,9 +21,12 @@ using lanefire::test::EngineTest;
 class PauseProbe : public engine::Behaviour {
 public:
     std::vector<std::string> heard;
+    /// The engine's time scale when the pause was heard.
+    float scaleAtPause = -1.0f;
     bool pauseAgainWhenTold = false;
     void OnPause() {
         heard.push_back("OnPause");
+        scaleAtPause = GetEngine().GetTime().TimeScale();
         if (pauseAgainWhenTold)
             game::TimeManager::Instance()->MasterSource().Pause();
     }
@@ -192,6 +195,91 @@ TEST_F(ClockTest, FocusPausesUnlessTheGameIgnoresIt) {
         engine.NotifyAppFocus(true);
         EXPECT_FALSE(Master().IsPaused());
     }
+}
+
+TEST_F(ClockTest, PauseAndSlowMotionMeetInOneEngineTimeScaleAndStep) {
+    // P/R: the game's pause and resume; A/a: the application's; S/N: slow motion on/off.
+    struct Case {
+        const char* steps;
+        float scale;
+        float fixedStep;
+    };
+    const Case cases[] = {
+        {"", 1.0f, 0.02f},
+        {"S", 0.5f, 0.01f},
+        {"SN", 1.0f, 0.02f},
+        {"P", 0.0f, 0.02f},
+        {"PR", 1.0f, 0.02f},
+        {"SP", 0.0f, 0.01f},
+        {"SPR", 0.5f, 0.01f},  // a pause during slow motion comes back to slow motion
+        {"SPN", 0.0f, 0.02f},  // leaving slow motion while paused stays paused...
+        {"SPNR", 1.0f, 0.02f}, // ...and resumes at normal speed
+        {"PS", 0.0f, 0.01f},   // slow motion asked for during a pause waits for the resume
+        {"PSR", 0.5f, 0.01f},
+        {"SPAR", 0.0f, 0.01f}, // the application's pause keeps the
+                               // game paused
+        {"SPARa", 0.5f, 0.01f},
+        {"SS", 0.5f, 0.01f}, // slow motion does not compound
+        {"R", 1.0f, 0.02f},  // a resume without a pause is refused
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("steps \"") + c.steps + "\"");
+        for (const char* s = c.steps; *s; ++s) {
+            switch (*s) {
+            case 'P':
+                manager->PauseGame();
+                break;
+            case 'R':
+                manager->ResumeGame();
+                break;
+            case 'A':
+                engine.NotifyAppPause(true);
+                break;
+            case 'a':
+                engine.NotifyAppPause(false);
+                break;
+            case 'S':
+                manager->SetSlowMotion(true);
+                break;
+            case 'N':
+                manager->SetSlowMotion(false);
+                break;
+            }
+        }
+        EXPECT_EQ(engine.GetTime().TimeScale(), c.scale);
+        EXPECT_EQ(engine.GetTime().FixedStep(), c.fixedStep);
+        EXPECT_EQ(manager->EngineTimeScale(), c.scale);
+        EXPECT_EQ(manager->EngineFixedStep(), c.fixedStep);
+        // The engine runs as told: scaled time follows the scale.
+        const float before = engine.GetTime().SinceStart();
+        Step(60);
+        EXPECT_NEAR(engine.GetTime().SinceStart() - before, c.scale, 1e-3f);
+        // Back to a running clock at normal speed for the next case.
+        engine.NotifyAppPause(false);
+        while (manager->IsGamePaused())
+            manager->ResumeGame();
+        manager->SetSlowMotion(false);
+        EXPECT_EQ(Master().PauseCounter(), 0);
+    }
+}
+
+TEST_F(ClockTest, TheMultiplierScalesSlowMotionAndThePauseNoticeFindsTheEngineStopped) {
+    manager->SetSlowMotion(true);
+    Master().SetTimeMultiplier(2.0f);
+    EXPECT_EQ(engine.GetTime().TimeScale(), 1.0f);
+    Master().Pause();
+    EXPECT_EQ(probe->scaleAtPause, 0.0f);
+    Master().Resume();
+    EXPECT_EQ(engine.GetTime().TimeScale(), 1.0f);
+}
+
+TEST_F(ClockTest, ASlowedOrPausedClockGoingAwayLeavesTheEngineAtNormalSpeed) {
+    manager->SetSlowMotion(true);
+    manager->PauseGame();
+    engine.Destroy(manager->Object());
+    Step();
+    EXPECT_EQ(engine.GetTime().TimeScale(), 1.0f);
+    EXPECT_EQ(engine.GetTime().FixedStep(), 0.02f);
 }
 
 class SingletonTest : public EngineTest {

@@ -179,7 +179,7 @@ TEST_F(GamePlayTest, GaugesRefillAndDrainOnTheMasterClock) {
 
     const float before = session->SlowmoRatio();
     session->Setslowmoed(true);
-    EXPECT_EQ(engine.GetTime().TimeScale(), game::FollowPlayer::kSlowTimeScale);
+    EXPECT_EQ(engine.GetTime().TimeScale(), game::TimeManager::kSlowMotionScale);
     Step(60); // 1 s of real time drains at full rate even in slow motion
     EXPECT_NEAR(session->SlowmoRatio(), before - 0.2f, 2e-3f);
     session->SetSlowmoRatio(0.05f); // below 0.1 slow motion ends
