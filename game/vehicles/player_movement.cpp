@@ -18,7 +18,6 @@
 #include "game/vehicles/objects_pool.hpp"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace game {
@@ -266,8 +265,7 @@ int PlayerMovement::LaneOrder() {
     return order;
 }
 
-void PlayerMovement::ChangeLane(int order, float laneOffset) {
-    isOnLane = std::abs(laneOffset) < kOnLaneDistance;
+void PlayerMovement::ChangeLane(int order) {
     std::int32_t next = currentLane;
     if (order > 0 && currentLane < kLastLane)
         ++next;
@@ -282,16 +280,30 @@ void PlayerMovement::ChangeLane(int order, float laneOffset) {
     }
 }
 
+float PlayerMovement::SidePush(float dt, float laneOffset, float roadZ) const {
+    // The steering strength ramps between two points of the road (a set-up with the two
+    // the wrong way round takes the end strength from the end point on).
+    const float span = endSideAccLane - startSideAccLane;
+    const float along = span > 0.0f ? std::clamp((roadZ - startSideAccLane) / span, 0.0f, 1.0f)
+                                    : (roadZ >= endSideAccLane ? 1.0f : 0.0f);
+    const float ratio = minSideAccRatio + (maxSideAccRatio - minSideAccRatio) * along;
+    if (laneOffset > laneDelta)
+        return dt * sideAcc * ratio;
+    if (laneOffset < -laneDelta)
+        return -dt * sideAcc * ratio;
+    return 0.0f;
+}
+
 float PlayerMovement::ForwardPush(float dt, float forwardVelocity) const {
     float top = maxSpeed;
     if ((nitroActive || backwashOn) && nitroRatio >= kBoostGaugeMin)
         top = nitroSpeed * kNitroFactor;
     const float limit = top / kKmhPerMs;
+    // Far above the top speed (after a boost) the car slows whatever the pedals say:
+    // without this a car that needs the pedal would keep a boost's speed for ever.
     float push = 0.0f;
     if ((autoAcc || inputUp) && forwardVelocity <= limit)
         push = dt * forwardAcc;
-    // Far above the top speed (after a boost) the car slows whatever the pedals say:
-    // without this a car that needs the pedal would keep a boost's speed for ever.
     else if (forwardVelocity >= limit + kOverSpeedMargin)
         push = dt * backwardAcc;
     // The brake withholds the push; it does not undo the slowing.
@@ -324,19 +336,9 @@ void PlayerMovement::OnPhysicsStep() {
         isOnLane = std::abs(offset) < kOnLaneDistance;
         Object().Send(kShowDrift, DriftState{inputLeft, !isOnLane}, engine::Receiver::Optional);
         Object().Send(kShowDrift, DriftState{inputRight, !isOnLane}, engine::Receiver::Optional);
-        ChangeLane(order, offset);
+        ChangeLane(order);
 
-        const float span = endSideAccLane - startSideAccLane;
-        const float along = span > 0.0f
-                                ? std::clamp((position.z - startSideAccLane) / span, 0.0f, 1.0f)
-                                : (position.z >= endSideAccLane ? 1.0f : 0.0f);
-        const float ratio = minSideAccRatio + (maxSideAccRatio - minSideAccRatio) * along;
-        float side = 0.0f;
-        if (offset > laneDelta)
-            side = dt * sideAcc * ratio;
-        else if (offset < -laneDelta)
-            side = -dt * sideAcc * ratio;
-
+        const float side = SidePush(dt, offset, position.z);
         const engine::Vector3 velocity = body->Velocity();
         float push = ForwardPush(dt, velocity.z);
         if (keepSpeedTimer >= 0.0f) {

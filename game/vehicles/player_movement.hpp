@@ -279,7 +279,11 @@ private:
     void TiltControl();
     /// The step's lane order: −1 left, 1 right, 0 none (one-shot orders first).
     int LaneOrder();
-    void ChangeLane(int order, float laneOffset);
+    /// Moves the lane by the order as the lane rule allows (isOnLane is this step's).
+    void ChangeLane(int order);
+    /// The sideways velocity change towards the lane, outside its dead zone.
+    float SidePush(float dt, float laneOffset, float roadZ) const;
+    /// The forward velocity change from the pedals and the top speed.
     float ForwardPush(float dt, float forwardVelocity) const;
     void StopForGood();
     void ClampSideways();

@@ -192,6 +192,33 @@ TEST_F(CarTest, LaneOrdersFollowTheLaneRules) {
     EXPECT_NEAR(car.Object().GetTransform().Position().x, lane14, 0.5f);
 }
 
+TEST_F(CarTest, TheSidewaysPushRampsAlongTheRoadOutsideTheLanesDeadZone) {
+    struct Case {
+        const char* name;
+        float x, z;
+        float change; // sideways m/s in one step
+    };
+    // Lane 8's centre is 0.96 m right of lane 7's; half strength before z 200, full after
+    // z 300: 120 m/s² × 0.02 s × 0.5 … 1.
+    const Case cases[] = {
+        {"before the ramp", 0.0f, 100.0f, 1.2f},
+        {"half way up it", 0.0f, 250.0f, 1.8f},
+        {"after it", 0.0f, 400.0f, 2.4f},
+        {"to the left", 1.8f, 400.0f, -2.4f},
+        {"inside the dead zone", 0.6f, 400.0f, 0.0f},
+    };
+    SetInputMode(InputMode::Buttons);
+    PlayerMovement& car = MakeCar();
+    car.minSideAccRatio = 0.5f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        car.currentLane = car.prevLane = 8;
+        Place(car, c.x, c.z, {0.0f, 0.0f, 40.0f});
+        Frame();
+        EXPECT_NEAR(Body(car).Velocity().x, c.change, 1e-4f);
+    }
+}
+
 TEST_F(CarTest, TheCarLeansIntoItsLaneChange) {
     SetInputMode(InputMode::Buttons);
     PlayerMovement& car = MakeCar();
