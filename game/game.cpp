@@ -32,6 +32,7 @@
 #include "game/ui/multi_mode_ui.hpp"
 #include "game/ui/ui_manager.hpp"
 #include "game/vehicles/bonus_activity.hpp"
+#include "game/vehicles/driving_controls.hpp"
 #include "game/vehicles/effect_activity.hpp"
 #include "game/vehicles/follow_player.hpp"
 #include "game/vehicles/objects_pool.hpp"
@@ -70,6 +71,7 @@ void RegisterComponents() {
     ComponentRegistry::Register<Track>();
     // Vehicles.
     ComponentRegistry::Register<PlayerMovement>();
+    ComponentRegistry::Register<DrivingControls>();
     ComponentRegistry::Register<FollowPlayer>();
     ComponentRegistry::Register<SpawnManager>();
     ComponentRegistry::Register<ObjectsPool>();

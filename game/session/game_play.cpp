@@ -58,6 +58,7 @@ void GamePlay::Describe(engine::TypeBuilder& b) {
     b.Field<&GamePlay::slowmoRefillDur>("slowmoRefillDur");
     b.Message<&GamePlay::OnGameover>("OnGameover");
     b.Message<&GamePlay::OnBonusCollected>("OnBonusCollected");
+    b.Message<&GamePlay::ActivateNitro>("ActivateNitro");
 }
 
 TimeSource& GamePlay::Clock() const {
@@ -479,8 +480,32 @@ void GamePlay::EndExtendGameplay() {
         _gamePlayStarted = false;
 }
 
+// The cars ask these every step: without a core (a bare scene, a test) they get the
+// defaults instead of a core made for the asking.
+GameMode GamePlay::RunMode() const {
+    const GameCore* core = GameCore::FindInstance();
+    return core ? core->gameMode : GameMode::Single;
+}
+
+float GamePlay::CurrScaleValue() const {
+    const GameCore* core = GameCore::FindInstance();
+    return core ? core->CurrScaleValue : 1.0f;
+}
+
+void GamePlay::ActivateNitro() {
+    if (_nitroPressed && _nitroRatio >= 0.0f)
+        if (PlayerMovement* car = _player.Get())
+            car->OnNitroActive(true);
+}
+
+void GamePlay::ShowWrongLaneSign(bool show) {
+    if (UIManager* ui = UIManager::FindInstance())
+        if (InGameUIPage* page = ui->inGamePage.Get())
+            page->IsInWrongLane(show);
+}
+
 bool GamePlay::IsInWrongDirection(std::int32_t currentLane) const {
-    return GameCore::Instance()->gameMode == GameMode::Double && currentLane > kLastCalmTrafficLane;
+    return RunMode() == GameMode::Double && currentLane > kLastCalmTrafficLane;
 }
 
 void GamePlay::OnBonusCollected(const BonusActivity::BonusData& bonData) {
@@ -539,7 +564,8 @@ void GamePlay::ChangePlayerCar(engine::SceneObject& newCar,
     const engine::Vector3 oldPosition =
         oldCar ? oldCar->GetTransform().Position() : newCar.GetTransform().Position();
     const float oldMaxSpeed = oldMovement ? oldMovement->maxSpeed : 0.0f;
-    const float oldStartDistance = oldMovement ? oldMovement->startDistance : 0.0f;
+    const engine::Vector3 oldStartDistance =
+        oldMovement ? oldMovement->startDistance : engine::Vector3::Zero();
     const std::int32_t oldLane = oldMovement ? oldMovement->currentLane : 7;
 
     if (oldCar) {

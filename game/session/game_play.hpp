@@ -58,13 +58,13 @@ public:
     float slowmoRefillDur = 0.04f;
 
     // --- properties ---
-    GameplayStates GameState() const { return gameState; }
+    GameplayStates GameState() const override { return gameState; }
     /// The run's car (the menus' car outside a run); null before the first one is made.
     PlayerMovement* Player() const { return _player.Get(); }
     const PlayerMovement* CarToFollow() const override { return _player.Get(); }
     /// The run's clock is running: set when a run starts or resumes (and while nitro
     /// extends a run), cleared when it ends.
-    bool GamePlayStarted() const { return _gamePlayStarted; }
+    bool GamePlayStarted() const override { return _gamePlayStarted; }
     /// The run that has ended may be continued (the endless modes, up to the limit).
     bool CanRessurect() const { return _canRessurect; }
     float GamePlayTime() const { return _gamePlayTime; }
@@ -77,23 +77,27 @@ public:
     float SlowmoRatio() const { return _slowmoRatio; }
     /// Clamped to [−0.1, 1]; fills the slow-motion bar; below 0.1 slow motion goes off.
     void SetSlowmoRatio(float value);
-    bool NitroButtonPressed() const { return _nitroPressed; }
+    bool NitroButtonPressed() const override { return _nitroPressed; }
     /// A press with more than 0.1 of gauge starts nitro.
-    void SetNitroButtonPressed(bool value);
-    bool slowmoed() const { return _slowmoed; }
+    void SetNitroButtonPressed(bool value) override;
+    bool slowmoed() const override { return _slowmoed; }
     /// On (with gauge left): slow motion on the game clock and the camera's slow-motion
     /// view; off: the clock back to normal speed and the camera back to its view.
-    void Setslowmoed(bool value);
-    std::int32_t CarHealth() const { return _carHealth; }
+    void Setslowmoed(bool value) override;
+    std::int32_t CarHealth() const override { return _carHealth; }
     /// Floored at 0; at 0 or less the run finishes.
-    void SetCarHealth(std::int32_t value);
+    void SetCarHealth(std::int32_t value) override;
     std::int32_t CoinsCollected() const override { return coinsForSession; }
     /// Stores and refreshes the in-race coin label.
     void SetCoinsCollected(std::int32_t value);
     std::int32_t nearMissCount() const { return _nearMissCount; }
     void SetnearMissCount(std::int32_t value) { _nearMissCount = value; }
-    float CollisionProtectionTime() const { return collisionProtectTime; }
+    float CollisionProtectionTime() const override { return collisionProtectTime; }
     std::int32_t CheckpointCounter() const { return checkpointCounter; }
+    /// GameCore's mode for the run.
+    GameMode RunMode() const override;
+    /// GameCore's scale of the cars.
+    float CurrScaleValue() const override;
 
     // --- operations ---
     void ChangeState(GameplayStates newState);
@@ -112,14 +116,19 @@ public:
     void NitroEndCloseToGameOver() override;
     void ActivateNitroBooster();
     void ExtendGameplay();
-    void EndExtendGameplay();
-    bool IsInWrongDirection(std::int32_t currentLane) const;
+    void EndExtendGameplay() override;
+    bool IsInWrongDirection(std::int32_t currentLane) const override;
     void UpdateNearMiss(std::int32_t value) { _nearMissCount += value; }
-    void BackToDefaultCar();
+    void BackToDefaultCar() override;
     void OnChangeCarEvent(const engine::Vector3& fakeCarPosition);
     void ChangePlayerCar(engine::SceneObject& newCar, const engine::Vector3& fakeCarPosition);
     void ResetEnvironment();
     void ResumeGameplay();
+    /// Resumes nitro on a car swapped in while it was on, if the control is still held and
+    /// the gauge is not empty (message "ActivateNitro").
+    void ActivateNitro() override;
+    /// The in-race display's wrong-lane sign.
+    void ShowWrongLaneSign(bool show) override;
     /// Leaves the run for the menus: the state goes to Offgame, the clock stops and the
     /// level is reset with the car hidden.
     void QuitGame() override;

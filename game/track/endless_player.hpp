@@ -3,6 +3,7 @@
 
 #include "engine/core/behaviour.hpp"
 #include "engine/core/handle.hpp"
+#include "game/core/track_follower.hpp"
 #include "game/track/endless_track_internal.hpp"
 #include "game/track/matrix4x4_g.hpp"
 #include "game/track/vector3_g.hpp"
@@ -26,7 +27,7 @@ class Mark;
 /// Messages, none needing a receiver: "OnStartRunning", "OnBlockChanged",
 /// "OnBranchChanged" and "OnEndRunning" to its own object; "OnStartRunning",
 /// "OnBlockChanged" and "OnEndRunning" to the main camera's object.
-class EndlessPlayer : public engine::Behaviour {
+class EndlessPlayer : public engine::Behaviour, public TrackFollower {
 public:
     /// The car's coordinates on the current segment.
     float tokenLongitudinal = 0.0f;
@@ -65,6 +66,8 @@ public:
     BlockNode* ActiveBlock() const { return activeBlock; }
     bool IsDied() const { return died; }
     int LastTokenIndex() const { return lastTokenIndex; }
+    /// The walk has found the segment under the car (and it still exists).
+    bool HasCurrentToken() const override { return lastToken.Get() != nullptr; }
 
     /// Starts following at the head of `firstBranch`: activates the car, tells it and the
     /// camera, and resets the run's distance. Called by the track at the start of a run and

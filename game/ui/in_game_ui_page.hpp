@@ -22,6 +22,8 @@ public:
     /// The results page is showing.
     bool gameOverPageShown = false;
     int startRefreshes = 0;
+    /// The wrong-lane sign is showing.
+    bool wrongLaneShown = false;
 
     /// Shows the results page (end of a run outside the online mode).
     void GameOver() { gameOverPageShown = true; }
@@ -30,6 +32,8 @@ public:
     /// The coin label shows the run's coins.
     void UpdateIngameCoinsText();
     void OnRestartRace() { interfaceDistance = 0; }
+    /// Shows or hides the wrong-lane sign.
+    void IsInWrongLane(bool show) { wrongLaneShown = show; }
 
 protected:
     void OnEnable() override;

@@ -3,6 +3,8 @@
 #include "engine/core/scene_object.hpp"
 #include "engine/render/renderer.hpp"
 
+#include <cmath>
+
 namespace game {
 
 void PlayerShadow::Describe(engine::TypeBuilder& b) {
@@ -31,9 +33,15 @@ void PlayerShadow::OnFrame() {
         return;
     const engine::Transform& carPose = car->GetTransform();
     engine::Transform& t = Object().GetTransform();
-    t.SetLocalPosition(
-        {baseOffset.x, terrainHeight + shadowVerticalOffset - carPose.Position().y, baseOffset.z});
-    t.SetRotation(engine::Quaternion::Euler(0.0f, carPose.EulerAngles().y, 0.0f));
+    // Placed in the world, not in the car's axes: the car leans (and may be scaled), and a
+    // height given in its axes would tilt with it.
+    engine::Vector3 p = carPose.TransformPoint({baseOffset.x, 0.0f, baseOffset.z});
+    p.y = terrainHeight + shadowVerticalOffset;
+    engine::Vector3 heading = carPose.Forward();
+    heading.y = 0.0f;
+    const float yaw = heading.SqrMagnitude() > 1e-12f ? std::atan2(heading.x, heading.z) * 57.29578f
+                                                      : carPose.EulerAngles().y;
+    t.SetPositionAndRotation(p, engine::Quaternion::Euler(0.0f, yaw, 0.0f));
 }
 
 void PlayerShadow::ActivateShadow(bool active) {

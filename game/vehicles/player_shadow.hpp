@@ -8,10 +8,11 @@
 
 namespace game {
 
-/// On the car's shadow child. Every frame its local position keeps the shadow at
-/// `terrainHeight` + `shadowVerticalOffset` in the world, under the car, and its world
-/// rotation is the car's yaw. At the highest quality level it switches itself off (the
-/// renderer's own shadows take over there).
+/// On the car's shadow child. Every frame it stands at `terrainHeight` +
+/// `shadowVerticalOffset` in the world, under the car where its start position (x and z)
+/// puts it, and turns with the car's heading only, however the car leans. At the highest
+/// quality level it switches itself off when enabled (the renderer's own shadows take over
+/// there).
 class PlayerShadow : public engine::Behaviour {
 public:
     /// The car object (set in the scene; the parent when unset).

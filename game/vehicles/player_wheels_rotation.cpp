@@ -25,7 +25,7 @@ void PlayerWheelsRotation::OnPhysicsStep() {
     PlayerMovement* car = playerRef.Get();
     if (!car || wheelRadius <= 0.0f)
         return;
-    const engine::RigidBody* body = car->Object().FindComponent<engine::RigidBody>();
+    const engine::RigidBody* body = car->PlayerBody();
     if (!body)
         return;
     const float dt = GetEngine().GetTime().DeltaTime();

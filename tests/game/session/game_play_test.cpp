@@ -338,6 +338,39 @@ TEST_F(GamePlayTest, OnlyTheOncomingLanesOfTheTwoWayModeAreWrong) {
     }
 }
 
+TEST_F(GamePlayTest, NitroResumesOnASwappedCarOnlyWhileTheControlIsHeldAndTheGaugeLasts) {
+    struct Case {
+        const char* name;
+        bool held;
+        float gauge;
+        bool resumes;
+    };
+    const Case cases[] = {
+        {"held with gauge", true, 0.5f, true},
+        {"let go", false, 0.5f, false},
+        {"held on an empty gauge", true, -0.1f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session->SetNitroButtonPressed(false);
+        car->nitroActive = false;
+        session->SetNitroRatio(c.gauge);
+        session->SetNitroButtonPressed(c.held);
+        car->nitroActive = false; // the swapped car starts without it
+        engine::MessageId activate("ActivateNitro");
+        session->Object().Send(activate);
+        EXPECT_EQ(car->nitroActive, c.resumes);
+    }
+}
+
+TEST_F(GamePlayTest, TheCarsWrongLaneSignReachesTheInRacePage) {
+    game::RaceSession& asked = *session;
+    asked.ShowWrongLaneSign(true);
+    EXPECT_TRUE(page->wrongLaneShown);
+    asked.ShowWrongLaneSign(false);
+    EXPECT_FALSE(page->wrongLaneShown);
+}
+
 TEST_F(GamePlayTest, ACarCopiedFromATemplateTakesOverAndTheTemplateSurvives) {
     // The run start shows the template and tags it "Player" as well: the swap must still
     // replace the current car, not the template.
@@ -351,7 +384,7 @@ TEST_F(GamePlayTest, ACarCopiedFromATemplateTakesOverAndTheTemplateSurvives) {
     engine::SceneObject* oldCar = &car->Object();
     car->maxSpeed = 80.0f;
     car->currentLane = 4;
-    car->startDistance = 12.0f;
+    car->startDistance = {0.0f, 0.0f, 12.0f};
     probe->heard.clear();
 
     session->CreatePlayerCarByRef(&templ);
@@ -364,7 +397,7 @@ TEST_F(GamePlayTest, ACarCopiedFromATemplateTakesOverAndTheTemplateSurvives) {
     EXPECT_EQ(fresh->Object().GetTransform().Parent(), &level->Object());
     EXPECT_EQ(fresh->maxSpeed, 80.0f);
     EXPECT_EQ(fresh->currentLane, 4);
-    EXPECT_EQ(fresh->startDistance, 12.0f);
+    EXPECT_EQ(fresh->startDistance.z, 12.0f);
     EXPECT_TRUE(oldCar->IsDestroyed());
     EXPECT_FALSE(templ.IsDestroyed());
     EXPECT_FALSE(templ.CompareTag("Player"));
@@ -441,7 +474,7 @@ TEST_F(GamePlayTest, ASwappedCarStartsFromTheOldCarsPlaceAndState) {
         ASSERT_NE(fresh, nullptr);
         EXPECT_NE(fresh, old);
         EXPECT_EQ(fresh->Object().GetTransform().Position().z, 300.0f);
-        EXPECT_EQ(fresh->resetVelocity.z, c.startSpeed);
+        EXPECT_EQ(fresh->prevVel.z, c.startSpeed);
         EXPECT_EQ(fresh->isDead, c.inheritsDead);
         EXPECT_EQ(fresh->isStopping, c.inheritsStopping);
         EXPECT_EQ(Heard("Player heard ResumeInStoppingState"), c.resumesStop ? 1u : 0u);
@@ -476,7 +509,7 @@ TEST_F(CarReturnTest, ACarBackFromItsStopIsProtectedOrGroundedByTheTimeLeft) {
         session->BackToDefaultCar();
         game::PlayerMovement* fresh = session->Player();
         ASSERT_NE(fresh, nullptr);
-        EXPECT_EQ(fresh->collisionProtected, c.protectedCar);
+        EXPECT_EQ(fresh->IsCollisionProtected(), c.protectedCar);
         const engine::Vector3 p = fresh->Object().GetTransform().Position();
         EXPECT_EQ(p.y, c.height);
         EXPECT_EQ(p.z, 500.0f);
@@ -508,11 +541,11 @@ TEST_F(CarReturnTest, ShowingTheInRacePageOpensTheRunsCounters) {
     for (const Case& c : {Case{0.0f, 1, 0}, Case{250.0f, 4, 99}}) {
         SCOPED_TRACE(c.distance);
         ui->ShowPage(game::UIScreens::GarageScreen);
-        car->distance = c.distance;
         session->RaceStarted(); // the run's first checkpoint count...
         for (int i = 0; i < 3; ++i)
             session->OnUpdateGameplayTime(true); // ...and three checkpoints passed
         Step(92);                                // past the freeze they armed
+        car->distance = c.distance;              // the car has driven this far
         page->interfaceDistance = 99;
         session->SetCarHealth(1);
         session->SetCoinsCollected(17);

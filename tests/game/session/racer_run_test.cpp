@@ -131,8 +131,15 @@ TEST_F(RacerRunTest, ATimeTrialRunsFromItsStartToTheEndOfItsTimer) {
     EXPECT_FALSE(session->CanRessurect());
     EXPECT_TRUE(page->gameOverPageShown);
     EXPECT_EQ(session->GameState(), GameplayStates::Racing); // a finished run keeps its state
+    const engine::Ref<game::PlayerMovement> runCar(car);
     Step(60);
     EXPECT_EQ(log.Count(engine::LogLevel::Info, "Player heard OnTimeEnded"), 1u);
+    // The car drove off by itself (nobody steers it round the road works it meets), stopped
+    // for good and left its distance in the profile; a fresh, stopped car took its place.
+    EXPECT_EQ(runCar.Get(), nullptr);
+    ASSERT_NE(session->Player(), nullptr);
+    EXPECT_TRUE(session->Player()->isDead);
+    EXPECT_GT(game::PlayerDataPersistant::Instance().BestMeters(), 300);
     ExpectNoErrors();
 }
 
