@@ -63,6 +63,11 @@ public:
     /// so the camera asks again every frame instead of keeping it.
     virtual const PlayerMovement* CarToFollow() const = 0;
 
+    // --- what the autopilot asks ---
+    /// The car the run is driven with (the one the controls steer); null outside a run's
+    /// car. A car swap changes it, so ask every step.
+    virtual PlayerMovement* CurrentCar() = 0;
+
 protected:
     ~RaceSession() = default;
 };

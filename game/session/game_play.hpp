@@ -62,6 +62,7 @@ public:
     /// The run's car (the menus' car outside a run); null before the first one is made.
     PlayerMovement* Player() const { return _player.Get(); }
     const PlayerMovement* CarToFollow() const override { return _player.Get(); }
+    PlayerMovement* CurrentCar() override { return _player.Get(); }
     /// The run's clock is running: set when a run starts or resumes (and while nitro
     /// extends a run), cleared when it ends.
     bool GamePlayStarted() const override { return _gamePlayStarted; }

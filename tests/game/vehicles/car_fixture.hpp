@@ -72,6 +72,7 @@ public:
     void ActivateNitro() override { ++activateNitro; }
     float CurrScaleValue() const override { return scale; }
     const game::PlayerMovement* CarToFollow() const override { return nullptr; }
+    game::PlayerMovement* CurrentCar() override { return nullptr; }
     bool NitroButtonPressed() const override { return nitroPressed; }
     void SetNitroButtonPressed(bool value) override {
         nitroPresses.push_back(value);
