@@ -9,9 +9,8 @@
 JOBS   ?= $(shell nproc)
 ARGS   ?=
 PREFIX ?= $(HOME)/.local
-# Until the race can be played from the menus, a bare `make play` opens the showcase that
-# runs the most of the game: the endless road, streamed in blocks of three ambiences.
-PLAY_SHOWCASE := --scene TrackDemo
+# Until the race can be started from the menus, a bare `make play` starts a race at once.
+PLAY_DEFAULT := --race Single
 # Warnings are errors in CI (CI=true) and for anyone who asks with WERROR=ON.
 WERROR ?= $(if $(filter true 1,$(CI)),ON,OFF)
 # ccache hashes paths relative to the checkout, so a fresh clone in another folder
@@ -25,8 +24,8 @@ play: deps
 	cmake --preset release -DLANEFIRE_WERROR=$(WERROR)
 	cmake --build --preset release -j $(JOBS) --target lanefire
 ifeq ($(strip $(ARGS)),)
-	@echo 'lanefire: the endless road streaming past (the race is not playable yet); also try make play ARGS="--scene UiDemo" (arrows, Return, Escape), RenderDemo or TweenDemo'
-	./build/release/app/lanefire $(PLAY_SHOWCASE)
+	@echo 'lanefire: a race: Left/Right or A/D change lanes, Up/W accelerates, Down/S brakes, Space is nitro, Shift slow motion; make play ARGS="--race TimeTrial --autopilot" lets the game drive'
+	./build/release/app/lanefire $(PLAY_DEFAULT)
 else
 	./build/release/app/lanefire $(ARGS)
 endif
