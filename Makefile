@@ -25,7 +25,7 @@ play: deps
 	cmake --preset release -DLANEFIRE_WERROR=$(WERROR)
 	cmake --build --preset release -j $(JOBS) --target lanefire
 ifeq ($(strip $(ARGS)),)
-	@echo 'lanefire: the endless road streaming past (the race is not playable yet); also try make play ARGS="--scene UiDemo" (arrows, Return, Escape), RenderDemo or TweenDemo'
+	@echo 'lanefire: the endless road streaming past (the race is not playable yet); also try make play ARGS="--scene UiDemo" (arrows, Return, Escape), RenderDemo, TweenDemo or ServicesDemo (keys 1 to 5)'
 	./build/release/app/lanefire $(PLAY_SHOWCASE)
 else
 	./build/release/app/lanefire $(ARGS)
