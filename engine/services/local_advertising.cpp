@@ -429,12 +429,15 @@ void LocalAdvertising::OpenInspector(InspectorClosed closed) {
                                     : starting_ ? "starting"
                                                 : "not started",
                                     ServesTestAdverts() ? "yes" : "no", loadsRequested_);
+    const auto line = [&lines](std::string_view first, std::string_view second) {
+        lines.append("\n").append(first).append(second);
+    };
     for (const Banner* banner : banners_)
-        lines += "\n" + banner->Describe();
+        line(banner->Describe(), "");
     for (const Interstitial* ad : interstitials_)
-        lines += "\n" + ad->Describe();
+        line(ad->Describe(), "");
     for (const std::string& failure : failures_)
-        lines += "\nFailed: " + failure;
+        line("Failed: ", failure);
     view_parts::SetText(*view, card::kBadge, "Inspector");
     view_parts::SetText(*view, card::kHeadline, "Advert inspector");
     view_parts::SetText(*view, card::kBody, lines);

@@ -213,6 +213,33 @@ TEST_F(LocalAdvertisingTest, WhatCannotBeDrawnFailsToShowInsteadOfLeavingTheGame
     EXPECT_EQ(log.Errors().size(), 1u);
 }
 
+TEST_F(LocalAdvertisingTest, TheInspectorListsTheUnitsAndTheFailuresUntilClosed) {
+    LocalAdvertising ads(engine, Adverts(1.0f), kSeed);
+    Start(ads);
+    auto banner = ads.CreateBanner("banner-unit", {1280, 60}, engine::BannerEdge::Top);
+    std::string failure;
+    banner->failedToLoad = [&](const AdError& e) { failure = e.message; };
+    banner->Load({});
+    StepUntil([&] { return !failure.empty(); });
+    std::optional<std::string> closed;
+    ads.OpenInspector([&](const AdError* e) { closed = e ? e->message : ""; });
+    ASSERT_NE(ads.CoveringScreen(), nullptr);
+    const std::string body = TextAt(*ads.CoveringScreen(), "Card/Body");
+    EXPECT_NE(body.find("Network: started. Test adverts: yes. Loads asked for: 1."),
+              std::string::npos)
+        << body;
+    EXPECT_NE(body.find("banner banner-unit: empty, hidden"), std::string::npos) << body;
+    EXPECT_NE(body.find("Failed: banner banner-unit: " + failure), std::string::npos) << body;
+    // One full-screen screen at a time.
+    std::optional<std::string> second;
+    ads.OpenInspector([&](const AdError* e) { second = e ? e->message : ""; });
+    Step();
+    EXPECT_EQ(second, "Another full-screen screen is open");
+    EXPECT_TRUE(ui().Click("AdvertInterstitial/Card/Close"));
+    EXPECT_EQ(closed, "");
+    EXPECT_EQ(ads.CoveringScreen(), nullptr);
+}
+
 // Handles and requests that go away take their callbacks with them.
 TEST_F(LocalAdvertisingTest, ABannerDestroyedWhileLoadingHearsNothingMore) {
     auto ads = std::make_unique<LocalAdvertising>(engine, Adverts(), kSeed);

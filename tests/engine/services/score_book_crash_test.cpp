@@ -1,7 +1,7 @@
 // A process killed in the middle of posting scores leaves the record whole: a child posts
 // and reports each post that said it was kept, and is killed with SIGKILL at random
-// moments; every time the record opens cleanly and holds every reported post, its board
-// exactly the ten best of what was posted up to then.
+// moments after its first post; every time the record opens cleanly and holds every reported post,
+// its board exactly the ten best of what was posted up to then.
 
 #include "engine/core/log.hpp"
 #include "engine/services/score_book.hpp"
@@ -54,16 +54,12 @@ TEST(ScoreBookCrashTest, AKilledPostLeavesTheRecordWholeWithEveryReportedPost) {
     std::int64_t lastReported = 0;
     // The best on the board at the last look: a child carries on from it, reported or not.
     std::int64_t lastBest = 0;
-    int killsWithProgress = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
-        const std::int64_t before = lastReported;
         for (const std::int64_t score : lanefire::test::ReportsOfKilledChild<std::int64_t>(
                  [&](int reportFd) { PostForever(folder.Path(), reportFd); },
-                 std::chrono::milliseconds(delayMs(random))))
+                 std::chrono::milliseconds(delayMs(random)), /*afterFirstReport=*/true))
             lastReported = score;
-        if (lastReported > before)
-            ++killsWithProgress;
 
         engine::LogCapture log;
         ScoreBook book = ScoreBook::Open(folder.Path());
@@ -85,8 +81,6 @@ TEST(ScoreBookCrashTest, AKilledPostLeavesTheRecordWholeWithEveryReportedPost) {
         for (const std::string& name : folder.Entries())
             ASSERT_EQ(name.find("corrupt"), std::string::npos) << name;
     }
-    // The kills landed in the middle of real work, not before the first post.
-    EXPECT_GE(killsWithProgress, kKills / 3);
 }
 
 } // namespace

@@ -262,6 +262,17 @@ TEST_F(GoogleAdMobControllerTest, ASecondControllerRemovesItselfAndTheFirstKeeps
     EXPECT_TRUE(adverts.starts.empty());
 }
 
+TEST_F(GoogleAdMobControllerTest, TheInspectorPausesTheGameWhileItIsOpen) {
+    GoogleAdMobController& c = Ready();
+    bool pausedWhileOpen = false;
+    adverts.inspectorOpened = [&] { pausedWhileOpen = time->MasterSource().IsPaused(); };
+    c.OpenAdInspector();
+    EXPECT_TRUE(pausedWhileOpen);
+    EXPECT_FALSE(time->MasterSource().IsPaused());
+    EXPECT_EQ(log.Infos(), (std::vector<std::string>{"Opening ad Inspector.",
+                                                     "Ad Inspector opened successfully."}));
+}
+
 TEST_F(GoogleAdMobControllerTest, WithoutANetworkAdvertsAreOffAndNothingHappens) {
     engine.SetService<engine::AdvertisingPlatform>(nullptr);
     GoogleAdMobController& c = MakeController();

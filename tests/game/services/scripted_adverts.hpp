@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,7 +95,13 @@ public:
                           InterstitialLoaded done) override {
         interstitialLoads.push_back(std::move(done));
     }
-    void OpenInspector(InspectorClosed closed) override { closed(nullptr); }
+    /// Called while the inspector is open, before it closes again.
+    std::function<void()> inspectorOpened;
+    void OpenInspector(InspectorClosed closed) override {
+        if (inspectorOpened)
+            inspectorOpened();
+        closed(nullptr);
+    }
 
     /// Answers the oldest start.
     void AnswerStart(bool ok) {
