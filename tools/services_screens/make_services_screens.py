@@ -147,7 +147,7 @@ def leaderboards():
             [column(a, b, c) for a, b, c in header_cells]),
         obj("Row", [rect([0, -64], [-48, 60], [0, 1], [1, 1], [0.5, 1]), image(PANEL_LIGHT)],
             [column(a, b, c) for a, b, c in row_cells], id="lbRow", active=False),
-        obj("Empty", [rect([0, 0], [-96, 200]),
+        obj("Empty", [rect([0, 0], [-96, 200], [0, 0.5], [1, 0.5]),
                       text("No scores yet. Finish a run to set one.", 32, MUTED)], id="lbEmpty"),
     ])
     screen = {"type": "LeaderboardScreen", "playerLine": {"ref": "#lbPlayer"},

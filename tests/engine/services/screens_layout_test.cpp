@@ -97,6 +97,19 @@ TEST_P(ScreensLayoutTest, AFullLeaderboardFits) {
     ExpectTextsFit(*services->OpenScreen());
 }
 
+TEST_P(ScreensLayoutTest, AnEmptyBoardSaysSoOnOneLine) {
+    auto services = MakeServices();
+    services->ShowLeaderboards();
+    Step();
+    const engine::SceneObject* note = engine.Find("Leaderboards/Board/Empty");
+    ASSERT_NE(note, nullptr);
+    const Rect box = Box(*note);
+    EXPECT_TRUE(Inside(box, Box("Leaderboards/Board")));
+    const auto* text = note->FindComponent<engine::Text>();
+    EXPECT_EQ(text->Layout().LineCount(), 1) << "\"" << text->text << "\" broke into lines";
+    ExpectTextsFit(*services->OpenScreen());
+}
+
 TEST_P(ScreensLayoutTest, TheAchievementsFit) {
     auto services = MakeServices();
     services->ReportProgress("feat.far", 100, {});
