@@ -24,7 +24,7 @@ play: deps
 	cmake --preset release -DLANEFIRE_WERROR=$(WERROR)
 	cmake --build --preset release -j $(JOBS) --target lanefire
 ifeq ($(strip $(ARGS)),)
-	@echo 'lanefire: a race: Left/Right or A/D change lanes, Up/W accelerates, Down/S brakes, Space is nitro, Shift slow motion; make play ARGS="--race TimeTrial --autopilot" lets the game drive'
+	@echo 'lanefire: a race: Left/Right or A/D change lanes, Up/W accelerates, Down/S brakes, Space is nitro, Shift slow motion; make play ARGS="--race TimeTrial --autopilot" lets the game drive; ServicesDemo (keys 1 to 5) shows the adverts and the leaderboards'
 	./build/release/app/lanefire $(PLAY_DEFAULT)
 else
 	./build/release/app/lanefire $(ARGS)

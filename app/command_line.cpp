@@ -193,6 +193,9 @@ void Declare(Declaration& d, CommandLine& o) {
                      "pass traffic, takes coins and uses nitro on a clear road)"));
     run(app.add_flag("--realtime", o.realTime,
                      "in headless and offscreen runs, use the real clock and pace frames"));
+    run(app.add_flag("--no-ads", o.noAds,
+                     "show no adverts this run (the simulated banner and interstitials; "
+                     "--headless runs have none either)"));
 
     app.add_option("--data-dir", o.dataDir,
                    "the folder of settings and saves (default: $LANEFIRE_DATA_DIR, else "

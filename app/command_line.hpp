@@ -45,6 +45,8 @@ struct CommandLine {
     bool verbose = false;
     /// Go on although another lanefire holds the data folder.
     bool force = false;
+    /// No simulated adverts this run.
+    bool noAds = false;
     /// 0: until a quit request.
     std::uint64_t frames = 0;
     std::optional<std::uint64_t> seed;

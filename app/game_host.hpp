@@ -1,10 +1,12 @@
 #pragma once
 // The engine's modules wired to one engine for a run of the game: input, the physics system,
-// tweens, audio, the preference store, the resource cache, the template library and the scene
-// manager. Each registers itself as the engine's service (and system where it has per-frame work)
-// and leaves again when the host goes, so the host must be made after the engine and go before it.
+// tweens, audio, the preference store, the resource cache, the template library, the scene
+// manager, the calendar, and the advert network and game services (their local back ends). Each
+// registers itself as the engine's service (and system where it has per-frame work) and leaves
+// again when the host goes, so the host must be made after the engine and go before it.
 
 #include "engine/audio/audio_system.hpp"
+#include "engine/core/calendar.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics_system.hpp"
@@ -13,7 +15,11 @@
 #include "engine/scene/resources.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/template_library.hpp"
+#include "engine/services/local_advertising.hpp"
+#include "engine/services/local_game_services.hpp"
 #include "engine/tween/tween_system.hpp"
+
+#include <cstdint>
 
 #include <filesystem>
 #include <memory>
@@ -29,6 +35,14 @@ struct HostFolders {
     std::filesystem::path data;
 };
 
+/// What the platform services of a run do.
+struct ServiceOptions {
+    /// Simulated adverts (off with --no-ads, and in headless runs, which have no screen).
+    bool adverts = true;
+    /// The run's seed: the simulated adverts' loads and failures follow it.
+    std::uint64_t seed = engine::Engine::kDefaultSeed;
+};
+
 /// Owns the modules of one run, attached to `engine` while it lives.
 class GameHost {
 public:
@@ -42,6 +56,11 @@ public:
     /// window is up (a run refused for want of a display never probes the sound devices)
     /// and before the first scene.
     void StartAudio(engine::AudioBackend sound);
+
+    /// Starts the advert network (unless `options` turns it off) and the game services, on
+    /// the settings of the game's ServiceSettings asset, the services keeping their record
+    /// in the data folder. Call it once, before the first scene.
+    void StartServices(const ServiceOptions& options);
 
     /// Loads the first scene at once (before the first frame). False, with an error line,
     /// when the name is not on the scene list or its file cannot be read.
@@ -69,6 +88,10 @@ private:
     engine::Resources resources_;
     engine::TemplateLibrary templates_;
     engine::SceneManager scenes_;
+    engine::SystemCalendar calendar_;
+    std::filesystem::path dataFolder_;
+    std::unique_ptr<engine::LocalAdvertising> adverts_;
+    std::unique_ptr<engine::LocalGameServices> gameServices_;
 };
 
 } // namespace app

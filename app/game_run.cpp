@@ -148,6 +148,7 @@ int RunGame(const char* argv0, const CommandLine& options,
     // Runs nobody watches (headless, off screen, a screenshot) mix without a sound device.
     const bool unattended = options.headless || options.offscreen || !options.screenshot.empty();
     host.StartAudio(unattended ? engine::AudioBackend::Loopback : engine::AudioBackend::Device);
+    host.StartServices({.adverts = !options.noAds && !options.headless, .seed = run.seed});
     if (!host.StartScene(startScene))
         return Refuse(kExitFailed, "the scene \"{}\" could not be loaded from {} (see above)",
                       startScene, sceneFile.string());

@@ -4,11 +4,16 @@
 #include "engine/core/engine.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/resources.hpp"
+#include "engine/services/services_registration.hpp"
 #include "engine/ui/ui_registration.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/core/finite_state_machine.hpp"
 #include "game/core/time_manager.hpp"
 #include "game/data/car_customizations.hpp"
+#include "game/services/date_check.hpp"
+#include "game/services/game_services_menu.hpp"
+#include "game/services/google_admob_controller.hpp"
+#include "game/services/service_settings.hpp"
 #include "game/session/configurations.hpp"
 #include "game/session/game_core.hpp"
 #include "game/session/game_initializer.hpp"
@@ -86,12 +91,17 @@ void RegisterComponents() {
     ComponentRegistry::Register<MultiModeUI>();
     ComponentRegistry::Register<SoundManager>();
     ComponentRegistry::Register<CarCustomizations>();
+    // Adverts and game services.
+    ComponentRegistry::Register<GoogleAdMobController>();
+    ComponentRegistry::Register<dateCheck>();
+    ComponentRegistry::Register<GameServicesMenu>();
     // Tween helpers.
     ComponentRegistry::Register<MoveHelperGen>();
     ComponentRegistry::Register<ScaleHelper2>();
     ComponentRegistry::Register<RotateHelper>();
     // Data assets named by scene files.
     engine::Resources::RegisterType<Configurations>();
+    engine::Resources::RegisterType<ServiceSettings>();
 }
 
 void Setup(engine::Engine& engine) {
@@ -104,6 +114,7 @@ void Setup(engine::Engine& engine) {
     engine::RegisterRenderTypes(engine);
     engine::RegisterAudioTypes();
     engine::RegisterUiTypes(engine);
+    engine::RegisterServiceTypes(engine);
     RegisterComponents();
 }
 

@@ -79,7 +79,10 @@ LIBRARIES = (
          "BulletDynamics/", "BulletSoftBody/", "LinearMath/", "Bullet3*"),
         BULLET_FILES,
     ),
-    Library("SQLite", ("sqlite3.h",), ("engine/prefs/preference_store.cpp",)),
+    # The preference store and the score book share the file handling of sqlite_file.hpp.
+    Library("SQLite", ("sqlite3.h",),
+            ("engine/prefs/preference_store.cpp", "engine/prefs/sqlite_file.*",
+             "engine/services/score_book.cpp")),
     # Scene, template, configuration and archive files.
     Library("nlohmann-json", ("nlohmann/",),
             ("engine/scene/*", "engine/prefs/preference_archive.cpp", "tools/**")),

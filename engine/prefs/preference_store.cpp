@@ -11,37 +11,41 @@
 
 #include "engine/core/log.hpp"
 #include "engine/prefs/prefs_checks.hpp"
+#include "engine/prefs/sqlite_file.hpp"
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cmath>
-#include <ctime>
-#include <fstream>
 #include <limits>
 #include <map>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace engine {
 
 namespace {
 
-// Marks a database as ours ("LNFP"); the schema version lives in user_version.
-constexpr int kApplicationId = 0x4C4E4650;
-constexpr int kSchemaVersion = 1;
-// A save waits this long for another process's lock before it gives up and stays pending.
-constexpr int kBusyTimeoutMs = 100;
+using sqlite::DbError;
+using sqlite::Exec;
+using sqlite::ExecQuietly;
+using sqlite::IsDamage;
+using sqlite::Statement;
 
 // The kind column's values; they are part of the file format.
 constexpr int kKindInt = 1;
 constexpr int kKindFloat = 2;
 constexpr int kKindString = 3;
 
-constexpr const char* kCreateSchema =
-    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
-    "value NOT NULL) WITHOUT ROWID";
+// The file's layout; "LNFP" marks a database as ours.
+const sqlite::Schema kSchema{
+    .applicationId = 0x4C4E4650,
+    .version = 1,
+    .create = "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+              "value NOT NULL) WITHOUT ROWID",
+    .check = "SELECT key, kind, value FROM prefs LIMIT 0",
+    .table = "prefs",
+    .logName = "preferences",
+    .kind = "a preference store",
+};
 
 int KindCode(const PreferenceValue& value) {
     switch (KindOf(value)) {
@@ -52,276 +56,6 @@ int KindCode(const PreferenceValue& value) {
     default:
         return kKindString;
     }
-}
-
-std::string DbError(sqlite3* db) {
-    if (!db)
-        return "out of memory";
-    return fmt::format("{} (code {})", sqlite3_errmsg(db), sqlite3_extended_errcode(db));
-}
-
-// Primary result codes that mean "these bytes are not a (healthy) database", as opposed
-// to "the database could not be reached right now".
-bool IsDamage(int code) {
-    const int primary = code & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
-
-// The last call on `db` met another connection's lock.
-bool MetALock(sqlite3* db) {
-    const int primary = db ? sqlite3_errcode(db) & 0xff : SQLITE_OK;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
-
-/// One prepared statement, finalized on scope exit.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(stmt_);
-            stmt_ = nullptr;
-        }
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    explicit operator bool() const { return stmt_ != nullptr; }
-    sqlite3_stmt* get() const { return stmt_; }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-/// One connection to the file, closed on scope exit (the last close checkpoints the
-/// write-ahead log into the database and removes it).
-class Connection {
-public:
-    Connection() = default;
-    ~Connection() { Close(); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    bool Open(const std::filesystem::path& file, std::string& error) {
-        Close();
-        const int rc = sqlite3_open_v2(file.c_str(), &db_,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) {
-            error = DbError(db_);
-            Close();
-            return false;
-        }
-        sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-        return true;
-    }
-    void Close() {
-        if (db_)
-            sqlite3_close_v2(db_);
-        db_ = nullptr;
-    }
-    sqlite3* get() const { return db_; }
-
-private:
-    sqlite3* db_ = nullptr;
-};
-
-bool Exec(sqlite3* db, const char* sql, std::string& error) {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
-        return true;
-    error = DbError(db);
-    return false;
-}
-
-enum class Probe {
-    Ours,    // our schema: read and write it
-    Empty,   // a new, empty file: give it our schema
-    NotOurs, // garbage, another program's database, a damaged one: move it aside
-    Failed,  // could not be read now (no permission, a directory...)
-    Locked,  // could not be read now: another connection holds the lock
-};
-
-// Looks at the first bytes before SQLite does: SQLite treats a file too short to hold a
-// page as empty and deletes a write-ahead log beside it, and that log may be the only
-// evidence left of what went wrong.
-bool HasForeignHeader(const std::filesystem::path& file) {
-    static constexpr std::string_view kMagic("SQLite format 3\0", 16);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) == 0)
-        return false; // missing, empty or not a file: SQLite's own errors say it better
-    std::ifstream in(file, std::ios::binary);
-    char head[16] = {};
-    in.read(head, sizeof head);
-    if (!in && in.gcount() == 0 && !in.eof())
-        return false; // unreadable (no permission): not proof of a foreign file
-    return std::string_view(head, static_cast<std::size_t>(in.gcount())) != kMagic;
-}
-
-// Reads one integer pragma; false with `error` and `probe` set when it fails.
-bool ReadPragma(sqlite3* db, const char* sql, int& out, Probe& probe, std::string& error) {
-    Statement st(db, sql);
-    const int rc = st ? sqlite3_step(st.get()) : sqlite3_errcode(db);
-    if (rc != SQLITE_ROW) {
-        probe = IsDamage(sqlite3_extended_errcode(db)) ? Probe::NotOurs : Probe::Failed;
-        error = DbError(db);
-        return false;
-    }
-    out = sqlite3_column_int(st.get(), 0);
-    return true;
-}
-
-Probe ProbeSnapshot(sqlite3* db, bool thorough, std::string& why);
-
-// What the open file is. `thorough` also checks every page (at load; saves skip it). The
-// reads share one snapshot, so a copy of the game creating the file meanwhile is seen
-// either not at all or whole.
-Probe ProbeDatabase(sqlite3* db, bool thorough, std::string& why) {
-    const auto failed = [db] { return MetALock(db) ? Probe::Locked : Probe::Failed; };
-    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        why = DbError(db);
-        return failed();
-    }
-    Probe probe = ProbeSnapshot(db, thorough, why);
-    if (probe == Probe::Failed)
-        probe = failed();
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    return probe;
-}
-
-Probe ProbeSnapshot(sqlite3* db, bool thorough, std::string& why) {
-    Probe probe = Probe::Failed;
-    int appId = 0;
-    int version = 0;
-    int objects = 0;
-    if (!ReadPragma(db, "PRAGMA application_id", appId, probe, why) ||
-        !ReadPragma(db, "PRAGMA user_version", version, probe, why) ||
-        !ReadPragma(db, "SELECT count(*) FROM sqlite_schema", objects, probe, why))
-        return probe;
-    if (appId == 0 && version == 0 && objects == 0)
-        return Probe::Empty;
-    if (appId != kApplicationId) {
-        why = "a database of another program";
-        return Probe::NotOurs;
-    }
-    if (version != kSchemaVersion) {
-        why = fmt::format("schema version {}, this build reads {}", version, kSchemaVersion);
-        return Probe::NotOurs;
-    }
-    if (!Statement(db, "SELECT key, kind, value FROM prefs LIMIT 0")) {
-        const int code = sqlite3_extended_errcode(db);
-        // A missing table or column is a plain SQL error; a lock is not the file's fault.
-        if ((code & 0xff) != SQLITE_ERROR && !IsDamage(code)) {
-            why = DbError(db);
-            return Probe::Failed;
-        }
-        why = "no preference table";
-        return Probe::NotOurs;
-    }
-    if (thorough) {
-        Statement check(db, "PRAGMA quick_check");
-        const int rc = check ? sqlite3_step(check.get()) : sqlite3_errcode(db);
-        if (rc != SQLITE_ROW) {
-            why = DbError(db);
-            return IsDamage(sqlite3_extended_errcode(db)) ? Probe::NotOurs : Probe::Failed;
-        }
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-        if (!text || std::string_view(text) != "ok") {
-            why = fmt::format("damaged: {}", text ? text : "?");
-            return Probe::NotOurs;
-        }
-    }
-    return Probe::Ours;
-}
-
-// Settings every connection needs. The write-ahead log keeps the last committed save
-// whole whatever moment the process dies at; FULL syncs it at every commit.
-bool Configure(sqlite3* db, std::string& error) {
-    {
-        Statement mode(db, "PRAGMA journal_mode=WAL");
-        if (!mode || sqlite3_step(mode.get()) != SQLITE_ROW) {
-            error = DbError(db);
-            return false;
-        }
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0));
-        if (!text || std::string_view(text) != "wal") {
-            error =
-                fmt::format("cannot use a write-ahead log (journal mode {})", text ? text : "?");
-            return false;
-        }
-    }
-    return Exec(db, "PRAGMA synchronous=FULL", error);
-}
-
-// Gives an empty file our schema. Another copy of the game may have found the same file
-// empty and got there first: then `created` is false and the file is left as it stands,
-// with whatever that copy has saved in it since.
-bool CreateSchema(sqlite3* db, bool& created, std::string& error) {
-    created = false;
-    if (!Exec(db, "BEGIN IMMEDIATE", error))
-        return false;
-    bool exists = false;
-    {
-        Statement st(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'prefs'");
-        if (!st || sqlite3_step(st.get()) != SQLITE_ROW) {
-            error = DbError(db);
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            return false;
-        }
-        exists = sqlite3_column_int(st.get(), 0) > 0;
-    }
-    if (!exists) {
-        std::string sql = fmt::format("{}; PRAGMA application_id={}; PRAGMA user_version={}",
-                                      kCreateSchema, kApplicationId, kSchemaVersion);
-        if (!Exec(db, sql.c_str(), error)) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            return false;
-        }
-    }
-    if (!Exec(db, "COMMIT", error)) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
-    }
-    created = !exists;
-    return true;
-}
-
-std::string Timestamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
-std::filesystem::path WithSuffix(const std::filesystem::path& file, std::string_view suffix) {
-    std::filesystem::path result = file;
-    result += std::string(suffix);
-    return result;
-}
-
-// Moves the database and its companion files to a dated name; false (and nothing
-// deleted) when the main file cannot be moved.
-bool MoveAside(const std::filesystem::path& file, std::filesystem::path& movedTo,
-               std::string& error) {
-    const std::string stamp = ".corrupt-" + Timestamp();
-    movedTo = WithSuffix(file, stamp);
-    std::error_code ec;
-    // Two failures within one second must not overwrite the first one's evidence.
-    for (int n = 2; std::filesystem::exists(movedTo, ec); ++n)
-        movedTo = WithSuffix(file, fmt::format("{}-{}", stamp, n));
-    std::filesystem::rename(file, movedTo, ec);
-    if (ec) {
-        error = ec.message();
-        return false;
-    }
-    // A write-ahead log or shared-memory file beside a foreign file belongs to it: a
-    // fresh store must not replay it.
-    for (const char* companion : {"-wal", "-shm", "-journal"}) {
-        const std::filesystem::path from = WithSuffix(file, companion);
-        if (std::filesystem::exists(from, ec))
-            std::filesystem::rename(from, WithSuffix(movedTo, companion), ec);
-    }
-    return true;
 }
 
 // A printable form of a key for error lines (it may be long or odd).
@@ -423,11 +157,11 @@ struct PreferenceStore::Impl {
 
     // Reads every row; a row that breaks the format is left out with one error line (the
     // file keeps it until that key is written again).
-    bool Load(sqlite3* db, Probe& probe, std::string& error) {
+    bool Load(sqlite3* db, bool& damaged, std::string& error) {
         Statement st(db, "SELECT key, kind, value FROM prefs");
         if (!st) {
             error = DbError(db);
-            probe = IsDamage(sqlite3_extended_errcode(db)) ? Probe::NotOurs : Probe::Failed;
+            damaged = IsDamage(sqlite3_extended_errcode(db));
             return false;
         }
         int rc;
@@ -435,7 +169,7 @@ struct PreferenceStore::Impl {
             LoadRow(st.get());
         if (rc != SQLITE_DONE) {
             error = DbError(db);
-            probe = IsDamage(sqlite3_extended_errcode(db)) ? Probe::NotOurs : Probe::Failed;
+            damaged = IsDamage(sqlite3_extended_errcode(db));
             entries.clear();
             return false;
         }
@@ -487,51 +221,6 @@ struct PreferenceStore::Impl {
         entries.insert_or_assign(std::string(key), Entry{std::move(*value), true, false});
     }
 
-    // Opens the file for a save, giving an empty one our schema and moving aside one that
-    // is not ours (so that a file swapped or deleted under a running game heals).
-    bool ConnectForSave(Connection& c, std::string& error) {
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            std::string why = "not an SQLite database";
-            Probe probe = Probe::NotOurs;
-            if (!HasForeignHeader(file)) {
-                if (!c.Open(file, error))
-                    return false;
-                probe = ProbeDatabase(c.get(), false, why);
-            }
-            if (probe == Probe::Failed || probe == Probe::Locked) {
-                error = why;
-                return false;
-            }
-            if (probe == Probe::NotOurs) {
-                c.Close();
-                std::filesystem::path movedTo;
-                if (!MoveAside(file, movedTo, error)) {
-                    error = fmt::format("{} is not a preference store ({}) and cannot be "
-                                        "moved aside: {}",
-                                        file.string(), why, error);
-                    return false;
-                }
-                log::Error("preferences: {} is not a preference store ({}); moved it to {} "
-                           "and wrote a fresh one",
-                           file.string(), why, movedTo.filename().string());
-                continue;
-            }
-            if (!Configure(c.get(), error))
-                return false;
-            if (probe == Probe::Empty) {
-                bool created = false;
-                if (!CreateSchema(c.get(), created, error))
-                    return false;
-                if (!created)
-                    continue; // another copy of the game made it meanwhile: look again
-                fullWrite = true;
-            }
-            return true;
-        }
-        error = "the file keeps turning out unusable";
-        return false;
-    }
-
     bool Write(sqlite3* db, std::string& error) {
         if (!Exec(db, "BEGIN IMMEDIATE", error))
             return false;
@@ -570,7 +259,7 @@ struct PreferenceStore::Impl {
         }
         if (ok && Exec(db, "COMMIT", error))
             return true;
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        ExecQuietly(db, "ROLLBACK");
         return false;
     }
 };
@@ -588,82 +277,20 @@ PreferenceStore PreferenceStore::InMemory() {
 PreferenceStore PreferenceStore::Open(const std::filesystem::path& folder) {
     auto impl = std::make_unique<Impl>();
     Impl& m = *impl;
-    m.mode = Impl::Mode::Unavailable;
-    const auto unavailable = [&](std::string reason) {
-        m.reason = std::move(reason);
+    m.file = folder.empty() ? std::filesystem::path() : folder / kFileName;
+    const sqlite::Opened opened = sqlite::OpenStoreFile(
+        folder, kFileName, kSchema, [&m](sqlite3* db, bool& damaged, std::string& error) {
+            return m.Load(db, damaged, error);
+        });
+    if (!opened.usable) {
+        m.mode = Impl::Mode::Unavailable;
+        m.reason = opened.reason;
         m.entries.clear();
         log::Error("preferences: {}; settings are kept in memory only this session", m.reason);
-        return PreferenceStore(std::move(impl));
-    };
-    if (folder.empty())
-        return unavailable("no data folder");
-    m.file = folder / kFileName;
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec && !std::filesystem::is_directory(folder))
-        return unavailable(
-            fmt::format("cannot create the data folder {}: {}", folder.string(), ec.message()));
-
-    // Another copy of the game starting at the same moment may hold the file's lock for
-    // a while (laying out a fresh file, its first save): opening waits that out, up to a
-    // second, rather than settling for a session in memory.
-    constexpr int kLockRetries = 50;
-    constexpr auto kLockRetryWait = std::chrono::milliseconds(20);
-    int movedAside = 0;
-    for (int lockRetries = 0;;) {
-        Connection c;
-        std::string error = "not an SQLite database";
-        Probe probe = Probe::NotOurs;
-        const auto waitForLock = [&] {
-            if ((probe != Probe::Locked && !MetALock(c.get())) || lockRetries == kLockRetries)
-                return false;
-            ++lockRetries;
-            c.Close();
-            std::this_thread::sleep_for(kLockRetryWait);
-            return true;
-        };
-        if (!HasForeignHeader(m.file)) {
-            if (!c.Open(m.file, error))
-                return unavailable(fmt::format("cannot open {}: {}", m.file.string(), error));
-            probe = ProbeDatabase(c.get(), true, error);
-        }
-        if (probe == Probe::Empty) {
-            bool created = false;
-            if (!Configure(c.get(), error) || !CreateSchema(c.get(), created, error)) {
-                if (waitForLock())
-                    continue;
-                return unavailable(fmt::format("cannot create {}: {}", m.file.string(), error));
-            }
-            if (created) {
-                m.mode = Impl::Mode::File;
-                return PreferenceStore(std::move(impl));
-            }
-            // Another copy of the game made the file meanwhile: read what it holds.
-            probe = ProbeDatabase(c.get(), true, error);
-        }
-        if (probe == Probe::Ours && m.Load(c.get(), probe, error)) {
-            m.mode = Impl::Mode::File;
-            return PreferenceStore(std::move(impl));
-        }
-        if (probe == Probe::Failed || probe == Probe::Locked) {
-            if (waitForLock())
-                continue;
-            return unavailable(fmt::format("cannot read {}: {}", m.file.string(), error));
-        }
-        if (++movedAside > 2)
-            break;
-        c.Close();
-        std::filesystem::path movedTo;
-        std::string moveError;
-        if (!MoveAside(m.file, movedTo, moveError))
-            return unavailable(fmt::format("{} is not a preference store ({}) and cannot be "
-                                           "moved aside: {}",
-                                           m.file.string(), error, moveError));
-        log::Error("preferences: {} is not a preference store ({}); moved it to {} and started "
-                   "a fresh one",
-                   m.file.string(), error, movedTo.filename().string());
+    } else {
+        m.mode = Impl::Mode::File;
     }
-    return unavailable(fmt::format("{} keeps turning out unusable", m.file.string()));
+    return PreferenceStore(std::move(impl));
 }
 
 bool PreferenceStore::HasKey(std::string_view key) const {
@@ -797,9 +424,10 @@ bool PreferenceStore::Save() {
         m.lastError.clear();
         return true;
     }
-    Connection c;
+    sqlite::Connection c;
     std::string error;
-    if (!m.ConnectForSave(c, error) || !m.Write(c.get(), error)) {
+    if (!sqlite::ConnectForWrite(c, m.file, kSchema, m.fullWrite, error) ||
+        !m.Write(c.get(), error)) {
         m.lastError = error;
         log::Error("preferences: could not save to {}: {}; the changes stay pending and the "
                    "next save retries them",

@@ -1,7 +1,7 @@
 #pragma once
-// Inside engine/prefs only: the rules every stored key and value keeps, shared by the
-// store, its loader and the archive reader, so a value that one of them takes the others
-// take too.
+// Inside the engine's stores only: the rules every stored key and value keeps, shared by
+// the preference store, its loader and the archive reader, so a value that one of them
+// takes the others take too (the game services' record checks its texts with them too).
 
 #include <string>
 #include <string_view>

@@ -223,7 +223,8 @@ void AddSliced(UiGeometry& out, const Rect& r, const Sprite& sprite, const UvBox
 void Image::Describe(TypeBuilder& b) {
     Graphic::Describe(b);
     b.Field<&Image::sprite>("sprite");
-    b.Field<&Image::type>("type");
+    // "type" names the component in a scene file, so the field goes by another name there.
+    b.Field<&Image::type>("imageType");
     b.Field<&Image::fillMethod>("fillMethod");
     b.Field<&Image::fillOrigin>("fillOrigin");
     b.Field<&Image::fillAmount>("fillAmount");

@@ -1,6 +1,7 @@
 #pragma once
 // The sound manager: the members the race session and the core call.
 
+#include "engine/audio/audio_system.hpp"
 #include "game/core/singleton.hpp"
 
 namespace game {
@@ -20,6 +21,8 @@ public:
     int bonusSounds = 0;
     int generalSounds = 0;
     int deviceMusicChecks = 0;
+    int advertPauses = 0;
+    float volumeBeforeAdvert = 1.0f;
 
     void PlayOffGameMusic() {
         inGameMusicPlaying = false;
@@ -43,9 +46,36 @@ public:
     void OnPause() {}
     void OnResume() {}
 
+    /// A full-screen advert covers the game: everything goes quiet until it closes, as on a
+    /// phone, where the game goes to the background behind it. Calls pair up.
+    void PauseForAdvert() {
+        if (advertPauses++ > 0)
+            return;
+        if (engine::AudioSystem* audio = engine::AudioSystem::Current()) {
+            volumeBeforeAdvert = audio->MasterVolume();
+            audio->SetMasterVolume(0.0f);
+        }
+    }
+    void ResumeAfterAdvert() {
+        if (advertPauses == 0 || --advertPauses > 0)
+            return;
+        if (engine::AudioSystem* audio = engine::AudioSystem::Current())
+            audio->SetMasterVolume(volumeBeforeAdvert);
+    }
+    bool PausedForAdvert() const { return advertPauses > 0; }
+
     static void Describe(engine::TypeBuilder& b) {
         b.Message<&SoundManager::OnPause>("OnPause");
         b.Message<&SoundManager::OnResume>("OnResume");
+    }
+
+protected:
+    // Going with its scene while an advert shows must not leave the game silent.
+    void OnDestroy() override {
+        if (advertPauses > 0) {
+            advertPauses = 1;
+            ResumeAfterAdvert();
+        }
     }
 };
 

@@ -42,7 +42,7 @@ TEST(CommandLineTest, AcceptedCommandLines) {
              EXPECT_EQ(o.action, Action::Play);
              EXPECT_EQ(o.frames, 0u);
              EXPECT_FALSE(o.seed || o.scene || o.dataDir);
-             EXPECT_FALSE(o.headless || o.verbose || o.force);
+             EXPECT_FALSE(o.headless || o.verbose || o.force || o.noAds);
          }},
         {{"--headless", "--frames", "600", "--seed", "42", "--scene", "TrackDemo"},
          [](const CommandLine& o) {
@@ -90,6 +90,11 @@ TEST(CommandLineTest, AcceptedCommandLines) {
          }},
         {{"--replay", "run.rec", "--headless"},
          [](const CommandLine& o) { EXPECT_EQ(o.replay, "run.rec"); }},
+        {{"--no-ads", "--scene", "ServicesDemo"},
+         [](const CommandLine& o) {
+             EXPECT_TRUE(o.noAds);
+             EXPECT_EQ(o.action, Action::Play);
+         }},
         {{"--list-scenes", "--assets", "a"},
          [](const CommandLine& o) {
              EXPECT_EQ(o.action, Action::ListScenes);
@@ -206,6 +211,7 @@ TEST(CommandLineTest, RefusedCommandLinesNameTheFlagAndEndWithTheUsageCode) {
         {{"prefs", "set", "motto", "-fast"}, {"\"-fast\"", "prefs set KEY -- -fast"}},
         {{"prefs", "list", "--headless"}, {"--headless", "prefs"}},
         {{"--frames", "10", "prefs", "list"}, {"--frames", "prefs"}},
+        {{"prefs", "list", "--no-ads"}, {"--no-ads", "prefs"}},
         {{"--assets", "a", "prefs", "list"}, {"--assets", "prefs"}},
     };
     for (const Refused& c : cases) {

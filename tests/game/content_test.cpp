@@ -4,17 +4,22 @@
 // any of them fails here instead of as one line in a run that still ends well.
 
 #include "engine/audio/audio_system.hpp"
+#include "engine/core/calendar.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics_system.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/resources.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/template_library.hpp"
+#include "engine/services/local_advertising.hpp"
+#include "engine/services/local_game_services.hpp"
 #include "engine/tween/tween_system.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "game/data/player_data_persistant.hpp"
 #include "game/game.hpp"
+#include "game/services/play_game_center_manager.hpp"
+#include "game/services/service_settings.hpp"
 #include "game/session/configurations.hpp"
 #include "tests/support/engine_fixture.hpp"
 #include "tests/support/param_name.hpp"
@@ -81,17 +86,39 @@ protected:
     std::unique_ptr<engine::Renderer> renderer = engine::Renderer::CreateNull(engine);
     std::unique_ptr<engine::UiSystem> ui = engine::UiSystem::Create(engine);
     engine::EventSystem events{engine};
+    engine::FixedCalendar calendar{{2025, 10, 2, 18, 40, 0}};
+    std::unique_ptr<engine::LocalAdvertising> adverts;
+    std::unique_ptr<engine::LocalGameServices> services;
 
     ContentTest() {
         game::Setup(engine);
         engine.SetService(&resources);
+        engine.SetService<engine::Calendar>(&calendar);
         game::Configurations::SetInstance(nullptr);
+        game::ServiceSettings::SetInstance(nullptr);
         game::PlayerDataPersistant::ResetInstance();
+        game::PlayGameCenterManager::ResetInstance();
+        // The platform services as the host starts them, on the settings file; a network
+        // that never fails, since its failures are errors of their own (tested apart).
+        const game::ServiceSettings& settings = game::ServiceSettings::Instance();
+        engine::LocalAdvertisingSettings reliable = settings.localAdverts;
+        reliable.startFailureChance = 0.0f;
+        reliable.loadFailureChance = 0.0f;
+        adverts = std::make_unique<engine::LocalAdvertising>(engine, reliable, 1);
+        services = std::make_unique<engine::LocalGameServices>(
+            engine, engine::ScoreBook::InMemory(), calendar, settings.localServices,
+            settings.gpgsIds.Leaderboards(), settings.gpgsIds.Achievements());
     }
     ~ContentTest() override {
+        engine.ReplaceScenes("Empty");
+        services.reset();
+        adverts.reset();
+        engine.SetService<engine::Calendar>(nullptr);
         engine.SetService<engine::Resources>(nullptr);
         game::Configurations::SetInstance(nullptr);
+        game::ServiceSettings::SetInstance(nullptr);
         game::PlayerDataPersistant::ResetInstance();
+        game::PlayGameCenterManager::ResetInstance();
     }
 
     void ExpectNoErrorLines(const std::string& what) {
@@ -111,8 +138,9 @@ TEST_P(ContentFileTest, LoadsWithoutAnErrorLine) {
     const ContentFile& c = GetParam();
     if (c.kind == ContentFile::Kind::Scene) {
         ASSERT_TRUE(scenes.LoadSceneNow(c.name));
-        // Starts and the first steps are where references left unresolved show.
-        Step(3);
+        // Starts and the first steps are where references left unresolved show; a second
+        // and a half brings the simulated adverts' banner and interstitial in.
+        Step(90);
     } else {
         std::string error;
         EXPECT_NE(templates.Get(c.name, &error), nullptr) << error;

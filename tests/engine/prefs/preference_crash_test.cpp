@@ -6,6 +6,7 @@
 #include "engine/core/log.hpp"
 #include "engine/prefs/preference_store.hpp"
 #include "tests/engine/prefs/prefs_test_support.hpp"
+#include "tests/support/killed_child.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -34,8 +35,8 @@ std::string BatchKey(int i) {
 
 // The child: every round writes the round's counter into every key of the batch (and a
 // longer string, so saves span several pages), saves, and reports the counter only after
-// the save said it succeeded. Never returns.
-[[noreturn]] void SaveForever(const std::filesystem::path& folder, int reportFd) {
+// the save said it succeeded.
+void SaveForever(const std::filesystem::path& folder, int reportFd) {
     PreferenceStore store = PreferenceStore::Open(folder);
     std::int32_t counter = store.GetInt("counter", 0);
     // Bounded in case the parent dies without killing it.
@@ -48,7 +49,6 @@ std::string BatchKey(int i) {
         if (store.Save() && write(reportFd, &counter, sizeof counter) != sizeof counter)
             break;
     }
-    _exit(0);
 }
 
 TEST(PreferenceCrashTest, AKilledWriterNeverLosesASaveThatReportedSuccess) {
@@ -60,26 +60,11 @@ TEST(PreferenceCrashTest, AKilledWriterNeverLosesASaveThatReportedSuccess) {
 
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            SaveForever(folder.Path(), fds[1]);
-        }
-        close(fds[1]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
-        ASSERT_EQ(::kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-
-        // Everything the child reported before it died is still in the pipe.
-        std::int32_t counter = 0;
         const std::int32_t before = lastReported;
-        while (read(fds[0], &counter, sizeof counter) == sizeof counter)
+        for (const std::int32_t counter : lanefire::test::ReportsOfKilledChild<std::int32_t>(
+                 [&](int reportFd) { SaveForever(folder.Path(), reportFd); },
+                 std::chrono::milliseconds(delayMs(random))))
             lastReported = counter;
-        close(fds[0]);
         if (lastReported > before)
             ++roundsWithProgress;
 
