@@ -102,7 +102,8 @@ MotorbikeInput MotorbikeController::ReadKeys() const {
 }
 
 MotorbikeInput MotorbikeController::motoControl(const MotorbikeInput& input) {
-    const float dt = GetEngine().GetTime().DeltaTime();
+    // Run once per physics step: the step's length is the fixed step.
+    const float dt = GetEngine().GetTime().FixedStep();
     engine::RigidBody* body = rb.Get();
     if (!body || !(dt > 0.0f))
         return {prevSteer, input.acceleration, input.brakeForward, input.brakeBack};
@@ -169,7 +170,7 @@ void MotorbikeController::motoMove(const MotorbikeInput& input) {
 }
 
 void MotorbikeController::updateWheels() {
-    const float dt = GetEngine().GetTime().DeltaTime();
+    const float dt = GetEngine().GetTime().FixedStep();
     const Vector3 up = Object().GetTransform().Up();
     for (WheelData& wheel : wheels) {
         engine::SceneObject* visual = wheel.wheelTransform.Get();
@@ -187,10 +188,9 @@ void MotorbikeController::updateWheels() {
         wheel.rotation =
             engine::scalar::Repeat(wheel.rotation + dt * collider->Rpm() * 6.0f, 360.0f);
         // The visual turns towards the steering from the angle it shows now.
-        const float shown = Signed(t.LocalEulerAngles().y);
-        const float yaw = engine::scalar::Lerp(shown, collider->steerAngle,
-                                               engine::scalar::Min(1.0f, dt * 10.0f));
-        t.SetLocalRotation(engine::Quaternion::Euler(wheel.rotation, yaw, 0.0f));
+        wheel.yaw = engine::scalar::Lerp(wheel.yaw, collider->steerAngle,
+                                         engine::scalar::Min(1.0f, dt * 10.0f));
+        t.SetLocalRotation(engine::Quaternion::Euler(wheel.rotation, wheel.yaw, 0.0f));
     }
 }
 

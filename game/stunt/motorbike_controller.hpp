@@ -38,6 +38,9 @@ struct WheelData {
     engine::Vector3 wheelStartPos{};
     /// The visual's spin, degrees in 0 … 360.
     float rotation = 0.0f;
+    /// The visual's steering, degrees (kept here: read back from the visual's Euler
+    /// angles it would flip by 180 whenever the spin passes 90).
+    float yaw = 0.0f;
 
     WheelData() = default;
     WheelData(engine::SceneObject* visual, engine::WheelCollider* collider);

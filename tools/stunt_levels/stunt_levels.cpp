@@ -225,7 +225,8 @@ Json Audio(const std::string& clip, bool loop, float volume = 1.0f) {
 // ---------------------------------------------------------------------------------------
 
 const Color kTyre = Hex("#1b1c20");
-const Color kRim = Hex("#c9ced6");
+const Color kRim = Hex("#5b606b");
+const Color kHub = Hex("#c9ced6");
 const Color kStarGold = Hex("#ffd23f");
 const Color kStarFace = Hex("#ffe27a");
 
@@ -246,14 +247,17 @@ MeshBuilder WheelModel() {
         for (float side : {-0.5f, 0.5f}) {
             const bool plus = side > 0;
             const Vector3 o0 = at(i, 1.0f, side), o1 = at(j, 1.0f, side);
-            const Vector3 i0 = at(i, 0.62f, side), i1 = at(j, 0.62f, side);
-            const Vector3 c{side * 1.02f, 0.0f, 0.0f};
+            const Vector3 i0 = at(i, 0.7f, side), i1 = at(j, 0.7f, side);
+            const Vector3 h0 = at(i, 0.22f, side * 1.02f), h1 = at(j, 0.22f, side * 1.02f);
+            const Vector3 c{side * 1.04f, 0.0f, 0.0f};
             if (plus) {
                 m.AddQuad(o0, i0, i1, o1, kTyre);
-                m.AddPolygon({i0, c, i1}, kRim);
+                m.AddQuad(i0, h0, h1, i1, kRim);
+                m.AddPolygon({h0, c, h1}, kHub);
             } else {
                 m.AddQuad(o0, o1, i1, i0, kTyre);
-                m.AddPolygon({i0, i1, c}, kRim);
+                m.AddQuad(i0, i1, h1, h0, kRim);
+                m.AddPolygon({h0, h1, c}, kHub);
             }
         }
     }
@@ -727,11 +731,11 @@ MeshBuilder SceneryModel(const Level& level, const Palette& p, Rng& rng) {
     m.AddQuad({-600.0f, kFloor, z0}, {-600.0f, kFloor, z1}, {120.0f, kFloor, z1},
               {120.0f, kFloor, z0}, p.floor);
     // Two rows of mesas behind the ridge.
-    for (const auto& rowSpec : {std::pair{-45.0f, -70.0f}, std::pair{-110.0f, -170.0f}})
+    for (const auto& rowSpec : {std::pair{-75.0f, -110.0f}, std::pair{-150.0f, -230.0f}})
         for (float z = z0 + 20.0f; z < z1 - 20.0f;) {
             const float hx = rng.Range(8.0f, 22.0f), hz = rng.Range(10.0f, 30.0f);
             const float x = rng.Range(rowSpec.second, rowSpec.first) - hx;
-            const float height = rng.Range(18.0f, 46.0f) * (rowSpec.first < -60.0f ? 1.5f : 1.0f);
+            const float height = rng.Range(16.0f, 40.0f) * (rowSpec.first < -100.0f ? 1.6f : 1.0f);
             AddMesa(m, {x, kFloor, z + hz}, hx, hz, height, rng.Range(0.1f, 0.3f), p);
             z += 2.0f * hz + rng.Range(4.0f, 30.0f);
         }
@@ -1080,6 +1084,10 @@ Json BikeTemplate(const BikeStyle& s) {
     AddChild(frame, Box("Tail", {0, 0.28f, -0.78f}, {0.26f, 0.12f, 0.4f}, s.paint,
                         engine::Quaternion::Euler(12, 0, 0)));
     AddChild(frame, Box("Engine", {0, 0.0f, 0.05f}, {0.32f, 0.34f, 0.5f}, "#5b606b"));
+    AddChild(frame, Box("SidePanel", {0, 0.22f, -0.42f}, {0.34f, 0.22f, 0.5f}, s.paint,
+                        engine::Quaternion::Euler(8, 0, 0)));
+    AddChild(frame, Box("FrontFender", {0, kWheelDrop + kWheelRadius + 0.08f, kAxle + 0.05f},
+                        {0.2f, 0.05f, 0.6f}, s.paint, engine::Quaternion::Euler(-10, 0, 0)));
     AddChild(frame, Box("Plate", {0, 0.43f, 0.66f}, {0.3f, 0.3f, 0.05f}, s.trim,
                         engine::Quaternion::Euler(-20, 0, 0)));
     AddChild(frame, Box("Headlight", {0, 0.38f, 0.7f}, {0.14f, 0.1f, 0.04f}, "#fff6d8",
@@ -1176,7 +1184,7 @@ Json Display() {
     AddChild(title, titleText);
     AddChild(d, title);
     // Star balance, top right.
-    Json stars = Ui("Stars", 1, 1, -m, -m, 260, 84, 1, 1);
+    Json stars = Ui("StarBalance", 1, 1, -m, -m, 260, 84, 1, 1);
     AddComponent(stars, Image("#1f2a44cc"));
     Json starIcon = Ui("Icon", 0, 0.5f, 50, 0, 60, 60);
     AddComponent(starIcon, Text("*", 72, "#ffe27a"));
@@ -1212,8 +1220,8 @@ Json Display() {
         AddComponent(state, Image(colour));
         AddChild(nitro, state);
     }
-    Json count = Ui("Count", 0.5f, 0.5f, 0, 10, 200, 110);
-    AddComponent(count, Text("3", 96, "#eef2fa"));
+    Json count = Ui("Count", 0.5f, 0.5f, 0, 16, 200, 130);
+    AddComponent(count, Text("3", 80, "#eef2fa"));
     AddChild(nitro, count);
     Json label = Ui("Label", 0.5f, 0, 0, 58, 200, 40);
     AddComponent(label, Text("NITRO", 32, "#9aa7c2"));
@@ -1308,12 +1316,13 @@ Json Fireworks(const std::string& name, double z, int count) {
 Json Helicopter() {
     // Flown by the level in its parent's space, so the path lies behind the ridge and up.
     Json path = Obj("HelicopterPath");
-    path["position"] = V(-38, 16, 0);
+    path["position"] = V(-45, 12, 0);
     Json heli = Obj("Helicopter");
     heli["position"] = V(0, 6, -60);
-    AddChild(heli, Box("Cabin", {0, 0, 0}, {1.6f, 1.5f, 3.0f}, "#2c3a5c"));
+    AddChild(heli, Box("Cabin", {0, 0, 0}, {1.6f, 1.5f, 3.0f}, "#eef2fa"));
     AddChild(heli, Box("Glass", {0, 0.2f, 1.2f}, {1.5f, 0.9f, 0.9f}, "#1d2633"));
-    AddChild(heli, Box("Boom", {0, 0.3f, -3.0f}, {0.35f, 0.35f, 3.4f}, "#2c3a5c"));
+    AddChild(heli, Box("Boom", {0, 0.3f, -3.0f}, {0.35f, 0.35f, 3.4f}, "#eef2fa"));
+    AddChild(heli, Box("Stripe", {0, -0.3f, 0}, {1.62f, 0.3f, 3.02f}, "#ff5566"));
     AddChild(heli, Box("Fin", {0, 0.9f, -4.6f}, {0.12f, 1.2f, 0.7f}, "#f5a524"));
     AddChild(heli, Box("Skids", {0, -1.0f, 0}, {1.8f, 0.1f, 2.8f}, "#24272d"));
     Json rotor = Obj("Rotor");
@@ -1358,7 +1367,7 @@ Json LevelScene(const Level& level, const Palette& p) {
                               {"fieldOfView", 50},
                               {"nearClipPlane", 0.5},
                               {"farClipPlane", 600}});
-    AddComponent(camera, Json{{"type", "SmoothFollow2D"}, {"position", V(0.32, 0.42, 18)}});
+    AddComponent(camera, Json{{"type", "SmoothFollow2D"}, {"position", V(0.32, 0.42, 13)}});
     AddComponent(camera, Json{{"type", "AudioListener"}});
     objects.push_back(camera);
 
@@ -1377,7 +1386,7 @@ Json LevelScene(const Level& level, const Palette& p) {
                                {"FireWorkork2", Ref("FireWorks2")},
                                {"EndPoint", Ref("EndPoint")},
                                {"PausePanel", Ref("Display/PausePanel")},
-                               {"TotalStar", Ref("Display/Stars/Text")}});
+                               {"TotalStar", Ref("Display/StarBalance/Text")}});
     objects.push_back(manager);
     Json start = Obj("StartingPoint");
     start["position"] = V(0, 0, 0);
