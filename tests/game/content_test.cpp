@@ -3,20 +3,12 @@
 // no error line. A typo in a component or field name, a bad value or a broken reference in
 // any of them fails here instead of as one line in a run that still ends well.
 
-#include "engine/audio/audio_system.hpp"
-#include "engine/input/input.hpp"
-#include "engine/physics/physics_system.hpp"
-#include "engine/render/renderer.hpp"
-#include "engine/scene/resources.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/template_library.hpp"
-#include "engine/tween/tween_system.hpp"
-#include "engine/ui/event_system.hpp"
-#include "engine/ui/ui_system.hpp"
 #include "game/data/player_data_persistant.hpp"
-#include "game/game.hpp"
 #include "game/session/configurations.hpp"
 #include "tests/support/engine_fixture.hpp"
+#include "tests/support/game_modules.hpp"
 #include "tests/support/param_name.hpp"
 #include "tests/support/source_dir.hpp"
 
@@ -24,7 +16,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -66,30 +57,18 @@ std::vector<ContentFile> ContentFiles() {
     return files;
 }
 
-// The modules the game's executable runs with, on the null renderer and the loopback
-// mixer, in the order its host makes them.
+// The modules the game's executable runs with.
 class ContentTest : public lanefire::test::EngineTest {
 protected:
-    engine::Input input{engine};
-    engine::PhysicsSystem physics{engine};
-    engine::TweenSystem tweens{engine};
-    std::unique_ptr<engine::AudioSystem> audio =
-        engine::AudioSystem::Create(engine, engine::AudioBackend::Loopback);
-    engine::Resources resources{AssetsDir()};
-    engine::TemplateLibrary templates{engine, AssetsDir(), &resources};
-    engine::SceneManager scenes{engine, AssetsDir() / "scenes/scenes.json", &resources};
-    std::unique_ptr<engine::Renderer> renderer = engine::Renderer::CreateNull(engine);
-    std::unique_ptr<engine::UiSystem> ui = engine::UiSystem::Create(engine);
-    engine::EventSystem events{engine};
+    lanefire::test::GameModules modules{engine};
+    engine::TemplateLibrary& templates = modules.templates;
+    engine::SceneManager& scenes = modules.scenes;
 
     ContentTest() {
-        game::Setup(engine);
-        engine.SetService(&resources);
         game::Configurations::SetInstance(nullptr);
         game::PlayerDataPersistant::ResetInstance();
     }
     ~ContentTest() override {
-        engine.SetService<engine::Resources>(nullptr);
         game::Configurations::SetInstance(nullptr);
         game::PlayerDataPersistant::ResetInstance();
     }

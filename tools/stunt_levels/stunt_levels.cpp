@@ -220,6 +220,38 @@ Json Audio(const std::string& clip, bool loop, float volume = 1.0f) {
                 {"playOnEnable", false}};
 }
 
+/// A particle effect in world space: lifetimes, speeds and sizes as [min, max], a start
+/// colour, so many a second (or in one burst, when `burst` is above 0), from a cone of
+/// `angle` degrees or a sphere (angle 0) of `radius`.
+struct Emitter {
+    Range lifetime, speed, size;
+    const char* colour;
+    float rate;
+    int burst;
+    float angle;
+    float radius;
+    bool additive;
+};
+Json Particles(const Emitter& e) {
+    auto range = [](Range r) { return Json::array({R(r.lo), R(r.hi)}); };
+    Json j{{"type", "ParticleSystem"},     {"startLifetime", range(e.lifetime)},
+           {"startSpeed", range(e.speed)}, {"startSize", range(e.size)},
+           {"startColor", e.colour},       {"rateOverTime", R(e.rate)}};
+    if (e.burst > 0)
+        j["bursts"] = Json::array({Json{{"time", 0}, {"count", e.burst}}});
+    j["shape"] = e.angle > 0 ? "Cone" : "Sphere";
+    if (e.angle > 0)
+        j["shapeAngle"] = R(e.angle);
+    j["shapeRadius"] = R(e.radius);
+    j["blend"] = e.additive ? "Additive" : "Alpha";
+    j["simulationSpace"] = "World";
+    return j;
+}
+// A curve over a particle's life from a to b.
+Json OverLife(double a, double b) {
+    return Json{{"keys", Json::array({Json::array({0, a}), Json::array({1, b})})}};
+}
+
 // ---------------------------------------------------------------------------------------
 // Shared models.
 // ---------------------------------------------------------------------------------------
@@ -969,37 +1001,15 @@ Json Exhaust() {
     exhaust["position"] = V(0.2, -0.08, -1.05);
     exhaust["rotation"] = V(0, 180, 0); // emits backwards
     Json flame = Obj("Flame");
-    AddComponent(flame,
-                 Json{{"type", "ParticleSystem"},
-                      {"startLifetime", Json::array({0.08, 0.16})},
-                      {"startSpeed", Json::array({3, 5})},
-                      {"startSize", Json::array({0.25, 0.4})},
-                      {"startColor", "#ffb347"},
-                      {"rateOverTime", 40},
-                      {"shape", "Cone"},
-                      {"shapeAngle", 8},
-                      {"shapeRadius", 0.04},
-                      {"blend", "Additive"},
-                      {"simulationSpace", "World"},
-                      {"sizeOverLifetime",
-                       {{"keys", Json::array({Json::array({0, 1}), Json::array({1, 0.2})})}}}});
+    Json fire =
+        Particles({{0.08f, 0.16f}, {3, 5}, {0.25f, 0.4f}, "#ffb347", 40, 0, 8, 0.04f, true});
+    fire["sizeOverLifetime"] = OverLife(1, 0.2);
+    AddComponent(flame, fire);
     Json smoke = Obj("Smoke");
-    AddComponent(smoke,
-                 Json{{"type", "ParticleSystem"},
-                      {"startLifetime", Json::array({0.5, 0.9})},
-                      {"startSpeed", Json::array({1, 2})},
-                      {"startSize", Json::array({0.3, 0.5})},
-                      {"startColor", "#ffffff"},
-                      {"rateOverTime", 14},
-                      {"shape", "Cone"},
-                      {"shapeAngle", 15},
-                      {"shapeRadius", 0.05},
-                      {"blend", "Alpha"},
-                      {"simulationSpace", "World"},
-                      {"alphaOverLifetime",
-                       {{"keys", Json::array({Json::array({0, 0.5}), Json::array({1, 0})})}}},
-                      {"sizeOverLifetime",
-                       {{"keys", Json::array({Json::array({0, 0.6}), Json::array({1, 1.6})})}}}});
+    Json puff = Particles({{0.5f, 0.9f}, {1, 2}, {0.3f, 0.5f}, "#ffffff", 14, 0, 15, 0.05f, false});
+    puff["alphaOverLifetime"] = OverLife(0.5, 0);
+    puff["sizeOverLifetime"] = OverLife(0.6, 1.6);
+    AddComponent(smoke, puff);
     AddChild(exhaust, flame);
     AddChild(exhaust, smoke);
     return exhaust;
@@ -1131,20 +1141,11 @@ Json NitroRefillTemplate() {
     AddComponent(o, Json{{"type", "Rotation"}, {"speed", V(0, 2, 0)}});
     Json burst = Obj("Burst");
     burst["position"] = V(0, 0.6, 0);
-    AddComponent(burst, Json{{"type", "ParticleSystem"},
-                             {"duration", 0.5},
-                             {"looping", false},
-                             {"playOnEnable", false},
-                             {"startLifetime", Json::array({0.3, 0.6})},
-                             {"startSpeed", Json::array({3, 6})},
-                             {"startSize", Json::array({0.2, 0.4})},
-                             {"startColor", "#ff6a3d"},
-                             {"rateOverTime", 0},
-                             {"bursts", Json::array({Json{{"time", 0}, {"count", 24}}})},
-                             {"shape", "Sphere"},
-                             {"shapeRadius", 0.3},
-                             {"blend", "Additive"},
-                             {"simulationSpace", "World"}});
+    Json sparks = Particles({{0.3f, 0.6f}, {3, 6}, {0.2f, 0.4f}, "#ff6a3d", 0, 24, 0, 0.3f, true});
+    sparks["duration"] = 0.5;
+    sparks["looping"] = false;
+    sparks["playOnEnable"] = false;
+    AddComponent(burst, sparks);
     AddChild(o, burst);
     return Json{{"objects", Json::array({o})}};
 }
@@ -1294,20 +1295,11 @@ Json Fireworks(const std::string& name, double z, int count) {
         Json burst = Obj("Burst" + std::to_string(i));
         burst["position"] = V(-6.0 + 6.0 * i, 9.0 + 2.0 * (i % 2), 6.0 + 3.0 * i);
         const char* colours[] = {"#f5a524", "#3ecf72", "#ff5566"};
-        AddComponent(burst, Json{{"type", "ParticleSystem"},
-                                 {"duration", 1.2},
-                                 {"looping", true},
-                                 {"startLifetime", Json::array({0.6, 1.0})},
-                                 {"startSpeed", Json::array({5, 8})},
-                                 {"startSize", Json::array({0.4, 0.7})},
-                                 {"startColor", colours[i % 3]},
-                                 {"gravityModifier", 0.4},
-                                 {"rateOverTime", 0},
-                                 {"bursts", Json::array({Json{{"time", 0}, {"count", 40}}})},
-                                 {"shape", "Sphere"},
-                                 {"shapeRadius", 0.2},
-                                 {"blend", "Additive"},
-                                 {"simulationSpace", "World"}});
+        Json firework =
+            Particles({{0.6f, 1.0f}, {5, 8}, {0.4f, 0.7f}, colours[i % 3], 0, 40, 0, 0.2f, true});
+        firework["duration"] = 1.2;
+        firework["gravityModifier"] = 0.4;
+        AddComponent(burst, firework);
         AddChild(o, burst);
     }
     return o;
@@ -1450,36 +1442,12 @@ Json LevelScene(const Level& level, const Palette& p) {
     return Json{{"objects", objects}};
 }
 
-struct Options {
-    fs::path out;
-    fs::path check;
-    bool printProfiles = false;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--out" && i + 1 < argc)
-            options.out = argv[++i];
-        else if (arg == "--check" && i + 1 < argc)
-            options.check = argv[++i];
-        else if (arg == "--print-profiles")
-            options.printProfiles = true;
-        else {
-            std::fprintf(
-                stderr,
-                "usage: %s --out ASSETS_DIR [--check COMMITTED_ASSETS_DIR] [--print-profiles]\n",
-                argv[0]);
-            return 2;
-        }
-    }
-    if (options.out.empty()) {
-        std::fprintf(stderr, "stunt_levels: --out is needed\n");
+    modelkit::GeneratorOptions options;
+    if (!modelkit::ParseGeneratorOptions(argc, argv, "stunt_levels", {"--print-profiles"}, options))
         return 2;
-    }
     // These folders hold nothing but the generator's output.
     modelkit::GeneratedFiles files(options.out, "stunt_levels",
                                    {"scenes/stunt", "models/stunt", "templates/stunt"});
@@ -1495,7 +1463,7 @@ int main(int argc, char** argv) {
     int index = 0;
     for (const LevelRow& row : kLevels) {
         const Level level = LayOut(index, row);
-        if (options.printProfiles) {
+        if (options.Has("--print-profiles")) {
             for (const Piece& piece : level.pieces) {
                 std::fprintf(stderr, "L%d piece:", index);
                 for (const Point& pt : piece)

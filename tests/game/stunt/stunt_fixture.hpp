@@ -3,32 +3,23 @@
 // assets folder's scene list (StuntWorld, StuntLevelTest), and a rider that presses keys
 // from what the bike shows (LevelRider).
 
-#include "engine/audio/audio_system.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/input.hpp"
 #include "engine/input/input_driver.hpp"
-#include "engine/physics/physics_system.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/physics/wheel_collider.hpp"
 #include "engine/prefs/preference_store.hpp"
 #include "engine/prefs/preference_system.hpp"
-#include "engine/render/renderer.hpp"
-#include "engine/scene/resources.hpp"
 #include "engine/scene/scene_manager.hpp"
-#include "engine/scene/template_library.hpp"
-#include "engine/tween/tween_system.hpp"
-#include "engine/ui/ui_system.hpp"
-#include "game/game.hpp"
 #include "game/stunt/motorbike_controller.hpp"
 #include "game/stunt/my_ui.hpp"
 #include "game/stunt/stunt_manager.hpp"
-#include "tests/support/source_dir.hpp"
+#include "tests/support/game_modules.hpp"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 namespace lanefire::test {
@@ -43,27 +34,14 @@ public:
     engine::Engine engine{clock};
     engine::PreferenceStore prefs = engine::PreferenceStore::InMemory();
     engine::PreferenceSystem prefsSystem{prefs};
-    engine::Input input{engine};
-    engine::PhysicsSystem physics{engine};
-    engine::TweenSystem tweens{engine};
-    std::unique_ptr<engine::AudioSystem> audio =
-        engine::AudioSystem::Create(engine, engine::AudioBackend::Loopback);
-    engine::Resources resources{AssetsDir()};
-    engine::TemplateLibrary templates{engine, AssetsDir(), &resources};
-    engine::SceneManager scenes{engine, AssetsDir() / "scenes/scenes.json", &resources};
-    std::unique_ptr<engine::Renderer> renderer = engine::Renderer::CreateNull(engine);
-    std::unique_ptr<engine::UiSystem> ui = engine::UiSystem::Create(engine);
+    GameModules modules{engine};
+    engine::Input& input = modules.input;
+    engine::PhysicsSystem& physics = modules.physics;
+    engine::SceneManager& scenes = modules.scenes;
     engine::InputDriver drive{input};
 
-    StuntWorld() {
-        prefsSystem.Attach(engine);
-        game::Setup(engine);
-        engine.SetService(&resources);
-    }
-    ~StuntWorld() {
-        engine.SetService<engine::Resources>(nullptr);
-        prefsSystem.Detach(engine);
-    }
+    StuntWorld() { prefsSystem.Attach(engine); }
+    ~StuntWorld() { prefsSystem.Detach(engine); }
     StuntWorld(const StuntWorld&) = delete;
     StuntWorld& operator=(const StuntWorld&) = delete;
 
