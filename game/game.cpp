@@ -7,6 +7,7 @@
 #include "engine/services/services_registration.hpp"
 #include "engine/ui/ui_registration.hpp"
 #include "game/audio/sound_manager.hpp"
+#include "game/audio/sounds.hpp"
 #include "game/core/finite_state_machine.hpp"
 #include "game/core/time_manager.hpp"
 #include "game/data/car_customizations.hpp"
@@ -18,6 +19,17 @@
 #include "game/session/game_core.hpp"
 #include "game/session/game_initializer.hpp"
 #include "game/session/game_play.hpp"
+#include "game/stunt/anim_controller.hpp"
+#include "game/stunt/car_collider.hpp"
+#include "game/stunt/crash_sensor.hpp"
+#include "game/stunt/engine_sound_manager.hpp"
+#include "game/stunt/motorbike_controller.hpp"
+#include "game/stunt/my_ui.hpp"
+#include "game/stunt/rotation.hpp"
+#include "game/stunt/smooth_follow_2d.hpp"
+#include "game/stunt/stunt_manager.hpp"
+#include "game/stunt/stunt_trigger.hpp"
+#include "game/stunt/vibration.hpp"
 #include "game/track/branch_node.hpp"
 #include "game/track/checkpoint.hpp"
 #include "game/track/endless_block.hpp"
@@ -95,6 +107,20 @@ void RegisterComponents() {
     ComponentRegistry::Register<GoogleAdMobController>();
     ComponentRegistry::Register<dateCheck>();
     ComponentRegistry::Register<GameServicesMenu>();
+    // Stunt levels.
+    ComponentRegistry::Register<StuntManager>();
+    ComponentRegistry::Register<CarCollider>();
+    ComponentRegistry::Register<MotorbikeController>();
+    ComponentRegistry::Register<EngineSoundManager>();
+    ComponentRegistry::Register<MyUI>();
+    ComponentRegistry::Register<sounds>();
+    ComponentRegistry::Register<StuntTrigger>();
+    ComponentRegistry::Register<CrashSensor>();
+    ComponentRegistry::Register<SmoothFollow2D>();
+    ComponentRegistry::Register<animController>();
+    ComponentRegistry::Register<vibration>();
+    ComponentRegistry::Register<Rotation>();
+    ComponentRegistry::Register<Rotate>();
     // Tween helpers.
     ComponentRegistry::Register<MoveHelperGen>();
     ComponentRegistry::Register<ScaleHelper2>();

@@ -22,6 +22,7 @@
 #include "game/services/service_settings.hpp"
 #include "game/session/configurations.hpp"
 #include "tests/support/engine_fixture.hpp"
+#include "tests/support/game_modules.hpp"
 #include "tests/support/param_name.hpp"
 #include "tests/support/source_dir.hpp"
 
@@ -29,7 +30,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -71,8 +71,7 @@ std::vector<ContentFile> ContentFiles() {
     return files;
 }
 
-// The modules the game's executable runs with, on the null renderer and the loopback
-// mixer, in the order its host makes them.
+// The modules the game's executable runs with.
 class ContentTest : public lanefire::test::EngineTest {
 protected:
     engine::Input input{engine};

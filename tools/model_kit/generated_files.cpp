@@ -84,4 +84,34 @@ bool GeneratedFiles::CheckAgainst(const fs::path& committed, const std::string& 
     return ok;
 }
 
+bool GeneratorOptions::Has(const std::string& name) const {
+    return std::find(switches.begin(), switches.end(), name) != switches.end();
+}
+
+bool ParseGeneratorOptions(int argc, char** argv, const std::string& tool,
+                           const std::vector<std::string>& switches, GeneratorOptions& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--out" && i + 1 < argc) {
+            options.out = argv[++i];
+        } else if (arg == "--check" && i + 1 < argc) {
+            options.check = argv[++i];
+        } else if (std::find(switches.begin(), switches.end(), arg) != switches.end()) {
+            options.switches.push_back(arg);
+        } else {
+            std::string extra;
+            for (const std::string& s : switches)
+                extra += " [" + s + "]";
+            std::fprintf(stderr, "usage: %s --out ASSETS_DIR [--check COMMITTED_ASSETS_DIR]%s\n",
+                         argv[0], extra.c_str());
+            return false;
+        }
+    }
+    if (options.out.empty()) {
+        std::fprintf(stderr, "%s: --out is needed\n", tool.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace modelkit

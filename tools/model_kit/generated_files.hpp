@@ -8,6 +8,23 @@
 
 namespace modelkit {
 
+/// A generator's command line: "--out DIR [--check DIR]" and any of its own switches.
+struct GeneratorOptions {
+    /// Where to write.
+    std::filesystem::path out;
+    /// The committed copies to compare with (empty: write only).
+    std::filesystem::path check;
+    /// The switches given, of those the generator accepts.
+    std::vector<std::string> switches;
+
+    bool Has(const std::string& name) const;
+};
+
+/// Reads a generator's arguments; `switches` are the extra flags it accepts ("--name").
+/// False, after printing the usage or what is missing on stderr, for anything else.
+bool ParseGeneratorOptions(int argc, char** argv, const std::string& tool,
+                           const std::vector<std::string>& switches, GeneratorOptions& options);
+
 /// Collects what a generator writes below one output folder.
 class GeneratedFiles {
 public:

@@ -286,11 +286,6 @@ std::string CompactSceneText(const std::string& text, const std::string& whiteLi
     return out;
 }
 
-struct Options {
-    fs::path out;
-    fs::path check;
-};
-
 /// Builds every block into the engine's active scene and writes them.
 class Generator {
 public:
@@ -1070,23 +1065,9 @@ void Generator::WriteDemo() {
 } // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--out" && i + 1 < argc)
-            options.out = argv[++i];
-        else if (arg == "--check" && i + 1 < argc)
-            options.check = argv[++i];
-        else {
-            std::fprintf(stderr, "usage: %s --out ASSETS_DIR [--check COMMITTED_ASSETS_DIR]\n",
-                         argv[0]);
-            return 2;
-        }
-    }
-    if (options.out.empty()) {
-        std::fprintf(stderr, "track_blocks: --out is needed\n");
+    modelkit::GeneratorOptions options;
+    if (!modelkit::ParseGeneratorOptions(argc, argv, "track_blocks", {}, options))
         return 2;
-    }
     // These two folders hold nothing but the generator's output.
     modelkit::GeneratedFiles files(options.out, "track_blocks",
                                    {"templates/track", "models/track"});

@@ -650,23 +650,11 @@ bool WriteVehicle(modelkit::GeneratedFiles& files, const VehicleShape& shape) {
 } // namespace
 
 int main(int argc, char** argv) {
-    fs::path out, check;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--out" && i + 1 < argc)
-            out = argv[++i];
-        else if (arg == "--check" && i + 1 < argc)
-            check = argv[++i];
-        else {
-            std::fprintf(stderr, "usage: %s --out ASSETS_DIR [--check COMMITTED_ASSETS_DIR]\n",
-                         argv[0]);
-            return 2;
-        }
-    }
-    if (out.empty()) {
-        std::fprintf(stderr, "vehicle_models: --out is needed\n");
+    modelkit::GeneratorOptions options;
+    if (!modelkit::ParseGeneratorOptions(argc, argv, "vehicle_models", {}, options))
         return 2;
-    }
+    const fs::path& out = options.out;
+    const fs::path& check = options.check;
     modelkit::GeneratedFiles files(
         out, "vehicle_models",
         {"models/vehicles", "models/pickups", "templates/cars", "templates/traffic"});

@@ -1,0 +1,1493 @@
+// lanefire-stunt-levels: the stunt mode's levels and vehicles, made from a table of level
+// parameters.
+//
+//   lanefire-stunt-levels --out assets                          # rewrite the levels
+//   lanefire-stunt-levels --check assets --out <scratch>        # exit 1 if not current
+//   lanefire-stunt-levels --out <scratch> --print-profiles      # each level's ridge, as (z, y)
+//
+// A level is a ridge of rock ridden along +z from a start marker to an end trigger: flat
+// run-ups between obstacles (rollers, table tops, kickers over a drop, gaps to jump), stars
+// on the line a rider takes (on the ground and along the predicted flight over each jump),
+// a nitro refill mark, and below it all a canyon floor with a trigger that fails the run.
+// Each row of kLevels gives a level's theme, seed, number and kinds of obstacles and their
+// sizes; the layout follows from the seed. Flights are predicted with the bike's own push,
+// drag and gravity, so every gap is one the bike clears with the throttle held.
+//
+// Written below the output folder:
+//   scenes/stunt/stunt_NN.json      the level scenes ("Stunt N" on the scene list)
+//   models/stunt/level_NN_*.glb     each level's ridge and scenery (flat-shaded, coloured)
+//   models/stunt/*.glb              the shared props: wheel, star, nitro can, finish gate
+//   templates/stunt/*.json          the vehicles (a bike with its rider) and the nitro refill
+//
+// Everything is seeded: the output is the same bytes on every run.
+
+#include "engine/math/color.hpp"
+#include "engine/math/quaternion.hpp"
+#include "engine/math/vector3.hpp"
+#include "tools/model_kit/generated_files.hpp"
+#include "tools/model_kit/mesh_builder.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using engine::Color;
+using engine::Vector3;
+using modelkit::Hex;
+using modelkit::MeshBuilder;
+using modelkit::Rng;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// ---------------------------------------------------------------------------------------
+// The level table. Add a row to add a level; the scene list names "Stunt 0" … "Stunt 48".
+// ---------------------------------------------------------------------------------------
+
+enum class Theme { Desert };
+
+/// Obstacle kinds (bits of LevelRow::kinds).
+enum Kind : unsigned {
+    kRoller = 1, // a smooth bump
+    kTable = 2,  // up a kicker, along a flat top, down a landing
+    kDrop = 4,   // up a kicker, fly, land on a downslope back to the ridge
+    kGap = 8,    // up a kicker, over a gap in the ridge, onto a landing deck
+};
+
+struct Range {
+    float lo;
+    float hi;
+};
+
+struct LevelRow {
+    Theme theme;
+    std::uint64_t seed;
+    int obstacles;
+    unsigned kinds;
+    Range height; // of rollers, kickers and tables, m
+    Range gap;    // of gaps, m
+    Range runUp;  // flat run before each obstacle, m
+};
+
+// clang-format off
+const LevelRow kLevels[] = {
+    // 0: a flat run over small rollers.
+    {Theme::Desert, 100, 6, kRoller,                         {0.7f, 1.0f}, {0, 0},       {34, 44}},
+    // 1: rollers and a first table top.
+    {Theme::Desert, 101, 7, kRoller | kTable,                {0.9f, 1.4f}, {0, 0},       {34, 44}},
+    // 2: kickers over drops, and the first short gaps.
+    {Theme::Desert, 102, 8, kTable | kDrop | kGap,           {1.2f, 1.8f}, {3.5f, 5.0f}, {34, 42}},
+    // 3: longer gaps.
+    {Theme::Desert, 103, 9, kDrop | kGap,                    {1.6f, 2.2f}, {5.0f, 7.5f}, {32, 40}},
+    // 4: everything so far, bigger.
+    {Theme::Desert, 104, 10, kRoller | kTable | kDrop | kGap, {1.6f, 2.6f}, {6.0f, 9.0f}, {30, 40}},
+};
+// clang-format on
+
+// ---------------------------------------------------------------------------------------
+// The bike. The level scenes, the prediction of flights and the vehicle template share
+// these numbers.
+// ---------------------------------------------------------------------------------------
+
+constexpr float kBikeMass = 800.0f;
+constexpr float kBikeDrag = 0.35f; // 1/s: the top speed is push / (mass * drag)
+constexpr float kPush = 6500.0f;   // N at full throttle
+constexpr float kWheelRadius = 0.42f;
+constexpr float kAxle = 0.75f; // front and rear axle from the body's origin, m
+constexpr float kSuspensionTop = 0.05f;
+constexpr float kSuspension = 0.35f;
+constexpr float kSpring = 60000.0f;
+constexpr float kDamper = 7000.0f;
+// At rest the wheel centres sit this far below the body's origin.
+constexpr float kWheelDrop = kSuspensionTop - (kSuspension - kBikeMass * 9.81f / (2 * kSpring));
+// The body's origin above the ground at rest.
+constexpr float kRideHeight = kWheelRadius - kWheelDrop;
+constexpr float kStep = 0.02f; // physics step, s
+
+// Track and world.
+constexpr float kHalfWidth = 4.0f;   // the ridge's half width, m
+constexpr float kFloor = -12.0f;     // the canyon floor
+constexpr float kFailHeight = -7.0f; // the fail trigger's centre
+constexpr float kStartRun = 30.0f;   // flat before the first obstacle, m
+constexpr float kEndRun = 40.0f;     // flat after the last, before the end trigger, m
+constexpr float kRunOut = 70.0f;     // ridge after the end trigger, m
+// Radius of the hollows at the foot of ramps and landings, m: at 25 m/s a bike feels 2.5 g.
+constexpr double kConcaveRadius = 25.0;
+
+// ---------------------------------------------------------------------------------------
+// Numbers in files: three decimals, so the files read well and stay stable.
+// ---------------------------------------------------------------------------------------
+
+double R(double v) {
+    const double r = std::round(v * 1000.0) / 1000.0;
+    return r == 0.0 ? 0.0 : r; // no "-0.0"
+}
+Json V(double x, double y, double z) {
+    return Json::array({R(x), R(y), R(z)});
+}
+Json V(const Vector3& v) {
+    return V(v.x, v.y, v.z);
+}
+Json Q(const engine::Quaternion& q) {
+    return Json::array({R(q.x), R(q.y), R(q.z), R(q.w)});
+}
+Json Ref(const std::string& target) {
+    return Json{{"ref", target}};
+}
+std::string HexOf(const Color& c) {
+    char text[8];
+    auto b = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", b(c.r), b(c.g), b(c.b));
+    return text;
+}
+Json Obj(const std::string& name) {
+    return Json{{"name", name}};
+}
+void AddComponent(Json& object, Json component) {
+    object["components"].push_back(std::move(component));
+}
+void AddChild(Json& object, Json child) {
+    object["children"].push_back(std::move(child));
+}
+Json Renderer(const std::string& mesh, const std::string& colour = "") {
+    Json r{{"type", "MeshRenderer"}, {"mesh", mesh}};
+    if (!colour.empty())
+        r["color"] = colour;
+    return r;
+}
+// A primitive shape as an object: a box of `size`, centred at `at`.
+Json Box(const std::string& name, const Vector3& at, const Vector3& size, const std::string& colour,
+         const engine::Quaternion& turn = engine::Quaternion::Identity()) {
+    Json o = Obj(name);
+    o["position"] = V(at);
+    if (!(turn == engine::Quaternion::Identity()))
+        o["rotation"] = Q(turn);
+    o["scale"] = V(size);
+    AddComponent(o, Renderer("primitives/box", colour));
+    return o;
+}
+// A capsule from a to b of radius r (the built-in capsule: radius 0.5, 2 long, along y).
+Json Limb(const std::string& name, const Vector3& a, const Vector3& b, float r,
+          const std::string& colour) {
+    const Vector3 d = b - a;
+    const float length = std::max(d.Magnitude(), 2.0f * r);
+    Json o = Obj(name);
+    o["position"] = V((a + b) * 0.5f);
+    o["rotation"] = Q(engine::Quaternion::FromToRotation(Vector3::Up(), d));
+    o["scale"] = V(2.0f * r, length * 0.5f, 2.0f * r);
+    AddComponent(o, Renderer("primitives/capsule", colour));
+    return o;
+}
+Json Text(const std::string& text, int size, const std::string& colour,
+          const std::string& alignment = "MiddleCenter", bool bold = true) {
+    return Json{{"type", "Text"},
+                {"text", text},
+                {"font", bold ? "fonts/Play-Bold" : "fonts/Play-Regular"},
+                {"fontSize", size},
+                {"color", colour},
+                {"alignment", alignment},
+                {"raycastTarget", false}};
+}
+// An interface element placed by its anchor (fractions of the screen) with a size in
+// reference pixels (1920 x 1080).
+Json Ui(const std::string& name, float ax, float ay, float px, float py, float w, float h,
+        float pivotX = 0.5f, float pivotY = 0.5f) {
+    Json o = Obj(name);
+    AddComponent(o, Json{{"type", "RectTransform"},
+                         {"anchorMin", Json::array({ax, ay})},
+                         {"anchorMax", Json::array({ax, ay})},
+                         {"pivot", Json::array({pivotX, pivotY})},
+                         {"anchoredPosition", Json::array({px, py})},
+                         {"sizeDelta", Json::array({w, h})}});
+    return o;
+}
+Json Image(const std::string& colour) {
+    return Json{{"type", "Image"}, {"color", colour}, {"raycastTarget", false}};
+}
+Json Audio(const std::string& clip, bool loop, float volume = 1.0f) {
+    return Json{{"type", "AudioSource"},
+                {"clip", clip},
+                {"loop", loop},
+                {"volume", volume},
+                {"playOnEnable", false}};
+}
+
+/// A particle effect in world space: lifetimes, speeds and sizes as [min, max], a start
+/// colour, so many a second (or in one burst, when `burst` is above 0), from a cone of
+/// `angle` degrees or a sphere (angle 0) of `radius`.
+struct Emitter {
+    Range lifetime, speed, size;
+    const char* colour;
+    float rate;
+    int burst;
+    float angle;
+    float radius;
+    bool additive;
+};
+Json Particles(const Emitter& e) {
+    auto range = [](Range r) { return Json::array({R(r.lo), R(r.hi)}); };
+    Json j{{"type", "ParticleSystem"},     {"startLifetime", range(e.lifetime)},
+           {"startSpeed", range(e.speed)}, {"startSize", range(e.size)},
+           {"startColor", e.colour},       {"rateOverTime", R(e.rate)}};
+    if (e.burst > 0)
+        j["bursts"] = Json::array({Json{{"time", 0}, {"count", e.burst}}});
+    j["shape"] = e.angle > 0 ? "Cone" : "Sphere";
+    if (e.angle > 0)
+        j["shapeAngle"] = R(e.angle);
+    j["shapeRadius"] = R(e.radius);
+    j["blend"] = e.additive ? "Additive" : "Alpha";
+    j["simulationSpace"] = "World";
+    return j;
+}
+// A curve over a particle's life from a to b.
+Json OverLife(double a, double b) {
+    return Json{{"keys", Json::array({Json::array({0, a}), Json::array({1, b})})}};
+}
+
+// ---------------------------------------------------------------------------------------
+// Shared models.
+// ---------------------------------------------------------------------------------------
+
+const Color kTyre = Hex("#1b1c20");
+const Color kRim = Hex("#5b606b");
+const Color kHub = Hex("#c9ced6");
+const Color kStarGold = Hex("#ffd23f");
+const Color kStarFace = Hex("#ffe27a");
+
+// A wheel of radius 1 and width 1 along x, centred: a 12-sided tyre with a hub.
+MeshBuilder WheelModel() {
+    MeshBuilder m;
+    constexpr int n = 12;
+    auto at = [](int i, float r, float x) {
+        const double a = 2.0 * kPi * i / n;
+        return Vector3{x, static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))};
+    };
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        // Tread, facing out.
+        m.AddQuad(at(i, 1.0f, -0.5f), at(j, 1.0f, -0.5f), at(j, 1.0f, 0.5f), at(i, 1.0f, 0.5f),
+                  kTyre);
+        // Side walls (tyre ring, then the rim disc), on both sides.
+        for (float side : {-0.5f, 0.5f}) {
+            const bool plus = side > 0;
+            const Vector3 o0 = at(i, 1.0f, side), o1 = at(j, 1.0f, side);
+            const Vector3 i0 = at(i, 0.7f, side), i1 = at(j, 0.7f, side);
+            const Vector3 h0 = at(i, 0.22f, side * 1.02f), h1 = at(j, 0.22f, side * 1.02f);
+            const Vector3 c{side * 1.04f, 0.0f, 0.0f};
+            if (plus) {
+                m.AddQuad(o0, i0, i1, o1, kTyre);
+                m.AddQuad(i0, h0, h1, i1, kRim);
+                m.AddPolygon({h0, c, h1}, kHub);
+            } else {
+                m.AddQuad(o0, o1, i1, i0, kTyre);
+                m.AddQuad(i0, i1, h1, h0, kRim);
+                m.AddPolygon({h0, h1, c}, kHub);
+            }
+        }
+    }
+    return m;
+}
+
+// A five-pointed star 1.4 m across, 0.3 m thick, facing ±x (the camera's side).
+MeshBuilder StarModel() {
+    MeshBuilder m;
+    std::vector<Vector3> front, back;
+    for (int i = 0; i < 10; ++i) {
+        const double a = kPi / 2 + kPi * i / 5;
+        const float r = i % 2 == 0 ? 0.7f : 0.3f;
+        front.push_back(
+            {0.15f, static_cast<float>(r * std::sin(a)), static_cast<float>(r * std::cos(a))});
+        back.push_back({-0.15f, front.back().y, front.back().z});
+    }
+    const Vector3 cf{0.22f, 0, 0}, cb{-0.22f, 0, 0};
+    for (int i = 0; i < 10; ++i) {
+        const int j = (i + 1) % 10;
+        m.AddPolygon({front[j], front[i], cf}, kStarFace);
+        m.AddPolygon({back[i], back[j], cb}, kStarFace);
+        m.AddQuad(front[i], front[j], back[j], back[i], kStarGold);
+    }
+    return m;
+}
+
+// A nitro can: a red hexagonal bottle with a silver cap, 1.2 m tall, standing on its base.
+MeshBuilder NitroModel() {
+    MeshBuilder m;
+    const Color red = Hex("#ff3b30"), cap = Hex("#c9ced6"), band = Hex("#f5f5f5");
+    auto ring = [](float r, float y) {
+        std::vector<Vector3> p;
+        for (int i = 0; i < 6; ++i) {
+            const double a = 2.0 * kPi * i / 6;
+            p.push_back(
+                {static_cast<float>(r * std::cos(a)), y, static_cast<float>(r * std::sin(a))});
+        }
+        return p;
+    };
+    auto band3 = [&](const std::vector<Vector3>& lo, const std::vector<Vector3>& hi,
+                     const Color& c) {
+        for (int i = 0; i < 6; ++i) {
+            const int j = (i + 1) % 6;
+            m.AddQuad(lo[i], hi[i], hi[j], lo[j], c);
+        }
+    };
+    const auto b0 = ring(0.35f, 0.0f), b1 = ring(0.35f, 0.55f), b2 = ring(0.35f, 0.7f),
+               b3 = ring(0.35f, 0.9f), b4 = ring(0.15f, 1.05f), b5 = ring(0.15f, 1.2f);
+    band3(b0, b1, red);
+    band3(b1, b2, band);
+    band3(b2, b3, red);
+    band3(b3, b4, red);
+    band3(b4, b5, cap);
+    std::vector<Vector3> top(b5.rbegin(), b5.rend());
+    m.AddPolygon(b5, cap);
+    (void)top;
+    return m;
+}
+
+// The finish gate: two posts and a chequered banner across the ridge, at z = 0.
+MeshBuilder GateModel() {
+    MeshBuilder m;
+    const Color post = Hex("#2c3a5c"), light = Hex("#eef2fa"), dark = Hex("#141b2d");
+    for (float x : {-kHalfWidth - 0.4f, kHalfWidth + 0.4f})
+        m.AddBox({x, 3.0f, 0}, Vector3::Right(), Vector3::Up(), Vector3::Forward(),
+                 {0.25f, 3.0f, 0.25f}, post);
+    const int cells = 12;
+    const float w = (2 * kHalfWidth + 0.8f) / cells;
+    for (int i = 0; i < cells; ++i)
+        for (int row = 0; row < 2; ++row) {
+            const float x = -kHalfWidth - 0.4f + w * (i + 0.5f);
+            m.AddBox({x, 5.3f + 0.4f * row, 0}, Vector3::Right(), Vector3::Up(), Vector3::Forward(),
+                     {w * 0.5f, 0.2f, 0.12f}, (i + row) % 2 == 0 ? light : dark, true);
+        }
+    return m;
+}
+
+// ---------------------------------------------------------------------------------------
+// Profiles and flights.
+// ---------------------------------------------------------------------------------------
+
+struct Point {
+    double z;
+    double y;
+};
+/// A stretch of ridge without a break.
+using Piece = std::vector<Point>;
+
+/// The point-mass bike: along the ground it is pushed, held back by drag and by the slope;
+/// in the air it is pushed along +z, held back by drag and falls.
+struct FlightModel {
+    double push = kPush / kBikeMass; // m/s^2
+    double drag = kBikeDrag;
+};
+
+// Speed after riding a profile from `speed`, sampling it every step.
+double RideAlong(const Piece& piece, std::size_t from, std::size_t to, double speed,
+                 const FlightModel& f) {
+    for (std::size_t i = from; i + 1 <= to && i + 1 < piece.size(); ++i) {
+        const double dz = piece[i + 1].z - piece[i].z, dy = piece[i + 1].y - piece[i].y;
+        const double length = std::sqrt(dz * dz + dy * dy);
+        const double sine = length > 0 ? dy / length : 0;
+        double travelled = 0;
+        while (travelled < length) {
+            const double a = f.push * (dz / std::max(length, 1e-9)) - 9.81 * sine;
+            // A bike too slow for a climb still gets over it (slowly): no endless loop.
+            speed = std::max((speed + a * kStep) / (1 + f.drag * kStep), 1.0);
+            travelled += speed * kStep;
+        }
+    }
+    return speed;
+}
+
+struct Flight {
+    std::vector<Point> path; // one point per step, from take-off until it meets `landing`
+    bool landed = false;
+};
+
+// From a lip at (z, y) with `speed` along `angle` (degrees up), until the path comes down
+// through the height of `landing` (a profile), or 6 s.
+Flight Fly(Point lip, double speed, double angle, const Piece& landing, const FlightModel& f) {
+    Flight flight;
+    double z = lip.z, y = lip.y + kRideHeight;
+    double vz = speed * std::cos(angle * kPi / 180), vy = speed * std::sin(angle * kPi / 180);
+    auto groundAt = [&](double at, bool& over) {
+        over = false;
+        for (std::size_t i = 0; i + 1 < landing.size(); ++i)
+            if (at >= landing[i].z && at <= landing[i + 1].z) {
+                over = true;
+                const double t =
+                    (at - landing[i].z) / std::max(landing[i + 1].z - landing[i].z, 1e-9);
+                return landing[i].y + t * (landing[i + 1].y - landing[i].y);
+            }
+        return -1e9;
+    };
+    for (int step = 0; step < 300; ++step) {
+        flight.path.push_back({z, y});
+        vz = (vz + f.push * kStep) / (1 + f.drag * kStep);
+        vy = (vy - 9.81 * kStep) / (1 + f.drag * kStep);
+        z += vz * kStep;
+        y += vy * kStep;
+        bool over = false;
+        const double ground = groundAt(z, over);
+        if (over && vy < 0 && y - kRideHeight <= ground) {
+            flight.path.push_back({z, ground + kRideHeight});
+            flight.landed = true;
+            return flight;
+        }
+    }
+    return flight;
+}
+
+// ---------------------------------------------------------------------------------------
+// A level: its pieces of ridge, stars, marks.
+// ---------------------------------------------------------------------------------------
+
+struct Level {
+    int index = 0;
+    const LevelRow* row = nullptr;
+    std::vector<Piece> pieces;
+    std::vector<Vector3> stars;
+    std::vector<Vector3> nitroMarks;
+    double endZ = 0;
+};
+
+class CourseBuilder {
+public:
+    explicit CourseBuilder(Level& level)
+        : level_(level) {
+        level_.pieces.push_back({{-20.0, 0.0}});
+    }
+
+    Piece& Current() { return level_.pieces.back(); }
+    Point End() { return Current().back(); }
+
+    void LineTo(double z, double y) { Current().push_back({z, y}); }
+    void Flat(double length) { LineTo(End().z + length, End().y); }
+
+    // A bend in the profile from the present slope to `toDegrees` (positive climbing) over
+    // a circle of radius `radius`, sampled every 4 degrees.
+    void Bend(double toDegrees, double radius) {
+        const double from = Slope();
+        const int steps =
+            std::max(1, static_cast<int>(std::ceil(std::fabs(toDegrees - from) / 4.0)));
+        for (int i = 1; i <= steps; ++i) {
+            const double a0 = (from + (toDegrees - from) * (i - 1) / steps) * kPi / 180;
+            const double a1 = (from + (toDegrees - from) * i / steps) * kPi / 180;
+            const double chord = radius * std::fabs(a1 - a0);
+            const double mid = 0.5 * (a0 + a1);
+            LineTo(End().z + chord * std::cos(mid), End().y + chord * std::sin(mid));
+        }
+    }
+    // Straight on at the present slope until the height is `y`.
+    void ClimbTo(double y) {
+        const double s = std::tan(Slope() * kPi / 180);
+        const double run = std::fabs(s) < 1e-6 ? 0.0 : (y - End().y) / s;
+        if (run > 1e-6) // never backwards
+            LineTo(End().z + run, y);
+    }
+    // Down (or up) the present slope and round off onto the flat with a bend of `radius`,
+    // ending at height y.
+    void LevelOutAt(double y, double radius) {
+        const double a = Slope() * kPi / 180;
+        const double room = std::fabs(End().y - y);
+        // The bend's own change of height must fit in what is left to climb or fall.
+        if (radius * (1 - std::cos(a)) > room)
+            radius = room / std::max(1 - std::cos(a), 1e-6);
+        const double rise = radius * (1 - std::cos(a));
+        ClimbTo(a < 0 ? y + rise : y - rise);
+        Bend(0.0, radius);
+        Current().back().y = y; // the sampled bend ends within millimetres; make it exact
+    }
+    double Slope() {
+        const Piece& p = Current();
+        if (p.size() < 2)
+            return 0;
+        const Point a = p[p.size() - 2], b = p.back();
+        return std::atan2(b.y - a.y, b.z - a.z) * 180 / kPi;
+    }
+    void Break(double gap, double y) { level_.pieces.push_back({{End().z + gap, y}}); }
+
+    // Stars in a line on the ground ahead: `count` of them `spacing` apart.
+    void GroundStars(double from, int count, double spacing) {
+        // Not where the bike is still in the air after the last jump.
+        from = std::max(from, landedAt_ + 4.0);
+        for (int i = 0; i < count; ++i)
+            level_.stars.push_back({0.0f, static_cast<float>(HeightAt(from + i * spacing) + 1.1),
+                                    static_cast<float>(from + i * spacing)});
+    }
+    double HeightAt(double z) const {
+        for (const Piece& p : level_.pieces)
+            for (std::size_t i = 0; i + 1 < p.size(); ++i)
+                if (z >= p[i].z && z <= p[i + 1].z) {
+                    const double t = (z - p[i].z) / std::max(p[i + 1].z - p[i].z, 1e-9);
+                    return p[i].y + t * (p[i + 1].y - p[i].y);
+                }
+        return 0;
+    }
+    void FlightStars(const Flight& flight) {
+        // Three stars through the middle of the flight, where the bike's body passes.
+        const std::size_t n = flight.path.size();
+        if (n < 8)
+            return;
+        landedAt_ = std::max(landedAt_, flight.path.back().z);
+        for (double t : {0.3, 0.5, 0.7}) {
+            const Point p = flight.path[static_cast<std::size_t>(t * (n - 1))];
+            level_.stars.push_back({0.0f, static_cast<float>(p.y + 0.1), static_cast<float>(p.z)});
+        }
+    }
+    // The speed a bike riding the whole course so far with the throttle held has here.
+    double SpeedHere(double startSpeed) const {
+        double v = startSpeed;
+        FlightModel f;
+        for (const Piece& p : level_.pieces)
+            v = RideAlong(p, 0, p.size() - 1, v, f);
+        return v;
+    }
+
+private:
+    Level& level_;
+    double landedAt_ = -1e9;
+};
+
+// The speed a bike holds on the flat with the throttle open.
+double TopSpeed() {
+    const FlightModel f;
+    return f.push / f.drag;
+}
+
+Level LayOut(int index, const LevelRow& row) {
+    Level level;
+    level.index = index;
+    level.row = &row;
+    Rng rng(row.seed);
+    CourseBuilder c(level);
+    c.Flat(20.0 + kStartRun); // the start marker stands at z = 0
+    c.GroundStars(14.0, 3, 4.0);
+    std::vector<Kind> kinds;
+    for (Kind k : {kRoller, kTable, kDrop, kGap})
+        if (row.kinds & k)
+            kinds.push_back(k);
+    const FlightModel f;
+    const int nitroAt = row.obstacles / 2;
+    for (int i = 0; i < row.obstacles; ++i) {
+        const Kind kind =
+            kinds[static_cast<std::size_t>(rng.Below(static_cast<int>(kinds.size())))];
+        const double h = rng.Range(row.height.lo, row.height.hi);
+        if (i > 0) {
+            const double run = rng.Range(row.runUp.lo, row.runUp.hi);
+            const double from = c.End().z;
+            c.Flat(run);
+            c.GroundStars(from + run * 0.3, 3, 3.5);
+            if (i == nitroAt)
+                level.nitroMarks.push_back({0.0f, 0.0f, static_cast<float>(from + run * 0.75)});
+        }
+        const double y0 = c.End().y;
+        if (kind == kRoller) {
+            // A smooth bump, half a cosine up and down.
+            const double length = 10.0 + 4.0 * h;
+            const double z0 = c.End().z;
+            for (int k = 1; k <= 16; ++k) {
+                const double t = k / 16.0;
+                c.LineTo(z0 + length * t, y0 + h * 0.5 * (1 - std::cos(2 * kPi * t)));
+            }
+            level.stars.push_back(
+                {0.0f, static_cast<float>(y0 + h + 1.3), static_cast<float>(z0 + length / 2)});
+            continue;
+        }
+        // A kicker: bend up to the ramp angle, climb, and leave at the lip.
+        const double angle = kind == kTable ? 14.0 + 3.0 * h : 16.0 + 3.0 * h;
+        // The bend into the ramp is wide, so a fast bike is not thrown on its back by it;
+        // on a low ramp it takes up at most 80 % of the height.
+        const double a = angle * kPi / 180;
+        c.Bend(angle, std::min(kConcaveRadius, 0.8 * h / (1 - std::cos(a))));
+        c.ClimbTo(y0 + h);
+        const Point lip = c.End();
+        // What the bike brings to the lip: a landing and the climb cost it a little more
+        // than the point-mass model knows.
+        const double speed = std::clamp(0.94 * c.SpeedHere(TopSpeed() * 0.6), 18.0, 21.0);
+        if (kind == kTable) {
+            // A flat top as long as the jump, then a landing slope down.
+            const double top = 8.0 + 4.0 * h;
+            c.Bend(0.0, 4.0);
+            c.Flat(top);
+            c.Bend(-angle, 6.0);
+            c.LevelOutAt(y0, kConcaveRadius);
+            c.GroundStars(lip.z + 2.0, 2, top * 0.5);
+            continue;
+        }
+        if (kind == kDrop) {
+            // Off the lip, down to a slope that starts lower and meets the ridge again: the
+            // landing lies where the flight comes down.
+            const double deck = 1.0;
+            c.Bend(0.0, 1.5);
+            Piece landing;
+            const Point edge = c.End();
+            const double slope = std::tan((angle + 4.0) * kPi / 180);
+            const double run = (edge.y - y0) / slope;
+            landing.push_back({edge.z, edge.y});
+            landing.push_back({edge.z + deck, edge.y});
+            landing.push_back({edge.z + deck + run + 40.0, y0});
+            const Flight flight = Fly(lip, speed, c.Slope() + angle, landing, f);
+            c.Flat(deck);
+            // Drop to the landing slope's start after a short step, then down.
+            c.Bend(-(angle + 4.0), 2.0);
+            c.LevelOutAt(y0, kConcaveRadius);
+            c.FlightStars(flight);
+            continue;
+        }
+        // A gap: the ridge breaks off at the lip and starts again `gap` further on, a little
+        // lower, with a deck and a landing slope. A gap the predicted flight would not
+        // clear with room to spare is shortened.
+        double gap = rng.Range(row.gap.lo, row.gap.hi);
+        const double landY = y0 + h - 0.6;
+        Piece probe{{lip.z, landY}, {lip.z + 400.0, landY}};
+        const Flight reach = Fly(lip, speed, angle, probe, f);
+        const double reachZ = reach.landed ? reach.path.back().z - lip.z : 0.0;
+        gap = std::min(gap, reachZ * 0.6);
+        c.Break(gap, landY);
+        const double deck = std::max(4.0, reachZ - gap + 2.0);
+        c.Flat(deck);
+        c.Bend(-18.0, 6.0);
+        c.LevelOutAt(y0, kConcaveRadius);
+        Piece landing{{lip.z + gap, landY}, {lip.z + gap + deck, landY}};
+        c.FlightStars(Fly(lip, speed, angle, landing, f));
+    }
+    c.Flat(kEndRun);
+    level.endZ = c.End().z;
+    c.Flat(kRunOut);
+    return level;
+}
+
+// ---------------------------------------------------------------------------------------
+// Looks.
+// ---------------------------------------------------------------------------------------
+
+struct Palette {
+    Color skyTop, horizon, skyBottom;
+    Color top, edge;                 // the ridge's riding surface and its rims
+    Color rock, rockDark, rockLight; // the ridge's sides, in bands
+    Color floor;
+    Color mesa, mesaDark;
+    Color accent; // cacti
+};
+
+Palette PaletteOf(Theme) {
+    return {Hex("#6fa8dc"), Hex("#f6dcae"), Hex("#c98b4f"), Hex("#d9b27c"),
+            Hex("#f2e3c6"), Hex("#b5623a"), Hex("#8a4529"), Hex("#c97f4f"),
+            Hex("#deae6e"), Hex("#b86a3e"), Hex("#914f2e"), Hex("#5e8f4a")};
+}
+
+// The ridge: for each piece, its top, its sides in bands of rock down to the floor, and
+// its ends.
+MeshBuilder RidgeModel(const Level& level, const Palette& p) {
+    MeshBuilder m;
+    const float w = kHalfWidth, rim = 0.35f;
+    struct Band {
+        float lo, hi;
+        Color c;
+    };
+    const Band bands[] = {
+        {kFloor - 2, -6.0f, p.rockDark}, {-6.0f, -2.5f, p.rock}, {-2.5f, 40.0f, p.rockLight}};
+    for (const Piece& piece : level.pieces) {
+        for (std::size_t i = 0; i + 1 < piece.size(); ++i) {
+            const float z0 = static_cast<float>(piece[i].z),
+                        z1 = static_cast<float>(piece[i + 1].z);
+            const float y0 = static_cast<float>(piece[i].y),
+                        y1 = static_cast<float>(piece[i + 1].y);
+            // Top: the rims and the middle.
+            auto strip = [&](float xa, float xb, const Color& c) {
+                m.AddQuad({xa, y0, z0}, {xa, y1, z1}, {xb, y1, z1}, {xb, y0, z0}, c);
+            };
+            strip(-w, -w + rim, p.edge);
+            strip(-w + rim, w - rim, p.top);
+            strip(w - rim, w, p.edge);
+            // Sides, band by band, each cut off at the top.
+            for (const Band& b : bands) {
+                const float t0 = std::min(b.hi, y0), t1 = std::min(b.hi, y1);
+                if (t0 <= b.lo && t1 <= b.lo)
+                    continue;
+                const float s0 = std::max(t0, b.lo), s1 = std::max(t1, b.lo);
+                // +x side, facing +x.
+                m.AddQuad({w, b.lo, z0}, {w, s0, z0}, {w, s1, z1}, {w, b.lo, z1}, b.c);
+                // -x side, facing -x.
+                m.AddQuad({-w, b.lo, z0}, {-w, b.lo, z1}, {-w, s1, z1}, {-w, s0, z0}, b.c);
+            }
+        }
+        // The ends: the first faces -z, the last +z.
+        const Point a = piece.front(), b = piece.back();
+        const float fa = static_cast<float>(a.y), fb = static_cast<float>(b.y);
+        m.AddQuad({-w, kFloor - 2, static_cast<float>(a.z)}, {-w, fa, static_cast<float>(a.z)},
+                  {w, fa, static_cast<float>(a.z)}, {w, kFloor - 2, static_cast<float>(a.z)},
+                  p.rock);
+        m.AddQuad({w, kFloor - 2, static_cast<float>(b.z)}, {w, fb, static_cast<float>(b.z)},
+                  {-w, fb, static_cast<float>(b.z)}, {-w, kFloor - 2, static_cast<float>(b.z)},
+                  p.rock);
+    }
+    return m;
+}
+
+// A mesa: a tapering block of rock with a flat top, in two bands.
+void AddMesa(MeshBuilder& m, const Vector3& base, float halfX, float halfZ, float height,
+             float taper, const Palette& p) {
+    auto ring = [&](float y, float shrink) {
+        const float hx = halfX * shrink, hz = halfZ * shrink;
+        return std::vector<Vector3>{{base.x - hx, y, base.z - hz},
+                                    {base.x - hx, y, base.z + hz},
+                                    {base.x + hx, y, base.z + hz},
+                                    {base.x + hx, y, base.z - hz}};
+    };
+    const float mid = base.y + height * 0.55f;
+    const auto r0 = ring(base.y, 1.0f), r1 = ring(mid, 1.0f - taper * 0.55f),
+               r2 = ring(base.y + height, 1.0f - taper);
+    auto band = [&](const std::vector<Vector3>& lo, const std::vector<Vector3>& hi,
+                    const Color& c) {
+        for (int i = 0; i < 4; ++i) {
+            const int j = (i + 1) % 4;
+            m.AddQuad(lo[i], hi[i], hi[j], lo[j], c);
+        }
+    };
+    band(r0, r1, p.mesaDark);
+    band(r1, r2, p.mesa);
+    m.AddPolygon({r2[0], r2[1], r2[2], r2[3]}, p.top);
+}
+
+// The canyon: its floor, mesas behind the ridge, boulders and cacti in front, below it.
+MeshBuilder SceneryModel(const Level& level, const Palette& p, Rng& rng) {
+    MeshBuilder m;
+    const float z0 = -260.0f, z1 = static_cast<float>(level.endZ) + kRunOut + 360.0f;
+    m.AddQuad({-600.0f, kFloor, z0}, {-600.0f, kFloor, z1}, {120.0f, kFloor, z1},
+              {120.0f, kFloor, z0}, p.floor);
+    // Two rows of mesas behind the ridge.
+    for (const auto& rowParams : {std::pair{-75.0f, -110.0f}, std::pair{-150.0f, -230.0f}})
+        for (float z = z0 + 20.0f; z < z1 - 20.0f;) {
+            const float hx = rng.Range(8.0f, 22.0f), hz = rng.Range(10.0f, 30.0f);
+            const float x = rng.Range(rowParams.second, rowParams.first) - hx;
+            const float height =
+                rng.Range(16.0f, 40.0f) * (rowParams.first < -100.0f ? 1.6f : 1.0f);
+            AddMesa(m, {x, kFloor, z + hz}, hx, hz, height, rng.Range(0.1f, 0.3f), p);
+            z += 2.0f * hz + rng.Range(4.0f, 30.0f);
+        }
+    // Boulders and cacti on the floor between the ridge and the camera.
+    for (float z = z0 + 40.0f; z < z1 - 40.0f; z += rng.Range(9.0f, 22.0f)) {
+        const float x = rng.Range(7.0f, 13.0f);
+        if (rng.Chance(0.65f)) {
+            const float s = rng.Range(0.8f, 2.2f);
+            m.AddBox({x, kFloor + s * 0.5f, z}, Vector3::Right(), Vector3::Up(), Vector3::Forward(),
+                     {s, s * 0.55f, s * 0.8f}, rng.Chance(0.5f) ? p.rock : p.rockDark);
+        } else {
+            const float h = rng.Range(2.0f, 3.6f);
+            m.AddBox({x, kFloor + h * 0.5f, z}, Vector3::Right(), Vector3::Up(), Vector3::Forward(),
+                     {0.25f, h * 0.5f, 0.25f}, p.accent);
+            m.AddBox({x, kFloor + h * 0.55f, z + 0.45f}, Vector3::Right(), Vector3::Up(),
+                     Vector3::Forward(), {0.18f, 0.12f, 0.3f}, p.accent);
+            m.AddBox({x, kFloor + h * 0.7f, z + 0.7f}, Vector3::Right(), Vector3::Up(),
+                     Vector3::Forward(), {0.18f, 0.35f, 0.18f}, p.accent);
+        }
+    }
+    return m;
+}
+
+// The riding surface as solid boxes, one under each stretch of the profile, 2 m thick with
+// its top on the surface: boxes take a hard landing that a sheet of triangles lets through,
+// and neighbours meet exactly at the surface whatever the angle between them.
+Json RidgeColliders(const Level& level) {
+    Json boxes = Json::array();
+    constexpr float thick = 2.0f;
+    int n = 0;
+    for (const Piece& piece : level.pieces)
+        for (std::size_t i = 0; i + 1 < piece.size(); ++i) {
+            const double dz = piece[i + 1].z - piece[i].z, dy = piece[i + 1].y - piece[i].y;
+            const double length = std::sqrt(dz * dz + dy * dy);
+            if (length < 1e-6)
+                continue;
+            const double pitch = -std::atan2(dy, dz) * 180 / kPi; // nose up is negative x
+            const engine::Quaternion turn =
+                engine::Quaternion::Euler(static_cast<float>(pitch), 0, 0);
+            const Vector3 mid{0.0f, static_cast<float>(0.5 * (piece[i].y + piece[i + 1].y)),
+                              static_cast<float>(0.5 * (piece[i].z + piece[i + 1].z))};
+            Json o = Obj("Box" + std::to_string(n++));
+            o["position"] = V(mid + turn * Vector3{0.0f, -thick * 0.5f, 0.0f});
+            o["rotation"] = Q(turn);
+            AddComponent(o, Json{{"type", "BoxCollider"},
+                                 {"size", V(2 * kHalfWidth, thick, length)},
+                                 {"friction", 0.8}});
+            boxes.push_back(o);
+        }
+    return boxes;
+}
+
+// The ends of each piece (the walls of the gaps), as boxes down to the floor.
+Json GapWalls(const Level& level) {
+    Json walls = Json::array();
+    int n = 0;
+    for (std::size_t p = 0; p < level.pieces.size(); ++p) {
+        const Piece& piece = level.pieces[p];
+        for (const Point& end : {piece.front(), piece.back()}) {
+            const float top = static_cast<float>(end.y) - 2.0f;
+            if (top <= kFloor)
+                continue;
+            const float z = static_cast<float>(end.z) + (&end == &piece.front() ? 1.0f : -1.0f);
+            Json o = Obj("Wall" + std::to_string(n++));
+            o["position"] = V(0, 0.5f * (top + kFloor), z);
+            AddComponent(
+                o, Json{{"type", "BoxCollider"}, {"size", V(2 * kHalfWidth, top - kFloor, 2.0f)}});
+            walls.push_back(o);
+        }
+    }
+    return walls;
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing.
+// ---------------------------------------------------------------------------------------
+
+class Writer {
+public:
+    explicit Writer(modelkit::GeneratedFiles& files)
+        : files_(files) {}
+
+    bool Model(const std::string& name, const MeshBuilder& mesh) {
+        std::vector<unsigned char> bytes;
+        std::string error;
+        if (!modelkit::WriteGlb(mesh, "lanefire-stunt-levels", bytes, error)) {
+            std::fprintf(stderr, "stunt_levels: %s: %s\n", name.c_str(), error.c_str());
+            return ok_ = false;
+        }
+        return Keep(files_.Write("models/stunt/" + name + ".glb", bytes));
+    }
+    bool JsonFile(const std::string& relative, const Json& j) {
+        return Keep(files_.WriteText(relative, j.dump(1) + "\n"));
+    }
+    bool Ok() const { return ok_ && files_.Ok(); }
+
+private:
+    bool Keep(bool written) {
+        ok_ = ok_ && written;
+        return written;
+    }
+    modelkit::GeneratedFiles& files_;
+    bool ok_ = true;
+};
+
+// --- the vehicle ---
+
+struct BikeStyle {
+    const char* file;
+    const char* paint;
+    const char* trim;
+    const char* suit;
+    const char* helmet;
+};
+
+const BikeStyle kBikes[] = {
+    {"Bike0", "#1e90ff", "#eef2fa", "#e63946", "#f5f5f5"},
+};
+
+Json WheelCollider(const std::string& id) {
+    Json o = Obj("WCollider");
+    o["id"] = id;
+    AddComponent(
+        o, Json{{"type", "WheelCollider"},
+                {"radius", kWheelRadius},
+                {"mass", 20},
+                // A wheel spinning free (in the air) tops out near riding speed.
+                {"wheelDampingRate", 8},
+                {"suspensionDistance", kSuspension},
+                {"spring", kSpring},
+                {"damper", kDamper},
+                {"targetPosition", 0},
+                {"forcePointHeight", 0.0},
+                {"forwardFriction",
+                 {{"peakSlip", 0.3}, {"peakGrip", 1.2}, {"slideSlip", 0.8}, {"slideGrip", 0.9}}},
+                {"sidewaysFriction",
+                 {{"peakSlip", 0.2}, {"peakGrip", 1.2}, {"slideSlip", 0.5}, {"slideGrip", 1.0}}}});
+    return o;
+}
+
+Json WheelVisual(const std::string& name, const std::string& id, float z) {
+    Json o = Obj(name);
+    o["id"] = id;
+    o["position"] = V(0, kWheelDrop, z);
+    Json tyre = Obj("Tyre");
+    tyre["scale"] = V(0.24, kWheelRadius, kWheelRadius);
+    AddComponent(tyre, Renderer("models/stunt/wheel"));
+    AddChild(o, tyre);
+    return o;
+}
+
+// The rider, sitting on the bike: hips on the seat, hands on the bars, feet on the pegs.
+// Its states: "Idle", "acc", "InSpeed", "InSpeedCont", "LeftTurn", "RightTurn".
+Json Rider(const BikeStyle& s) {
+    const Vector3 seat{0.0f, 0.42f, -0.22f};
+    Json rider = Obj("Rider");
+    rider["tag"] = "Ragdoll";
+    rider["position"] = V(seat);
+    auto pose = [](const char* name, float length, bool loop, const Vector3& at,
+                   const Vector3& euler) {
+        return Json{
+            {"name", name},
+            {"length", length},
+            {"loop", loop},
+            {"position", Json::array({Json::array({0, R(at.x), R(at.y), R(at.z)}),
+                                      Json::array({length, R(at.x), R(at.y), R(at.z)})})},
+            {"rotation", Json::array({Json::array({0, R(euler.x), R(euler.y), R(euler.z)}),
+                                      Json::array({length, R(euler.x), R(euler.y), R(euler.z)})})}};
+    };
+    Json states = Json::array();
+    states.push_back(pose("Idle", 1.0f, true, seat, {0, 0, 0}));
+    states.push_back(pose("acc", 1.0f, true, seat + Vector3{0, -0.02f, 0.04f}, {8, 0, 0}));
+    states.push_back(pose("InSpeed", 1.0f, true, seat + Vector3{0, -0.06f, 0.08f}, {18, 0, 0}));
+    Json cont = pose("InSpeedCont", 0.6f, true, seat + Vector3{0, -0.06f, 0.08f}, {18, 0, 0});
+    cont["pingPong"] = true;
+    cont["position"] =
+        Json::array({Json::array({0, R(seat.x), R(seat.y - 0.06f), R(seat.z + 0.08f)}),
+                     Json::array({0.6, R(seat.x), R(seat.y - 0.08f), R(seat.z + 0.08f)})});
+    states.push_back(cont);
+    for (const auto& [name, roll] :
+         {std::pair{"LeftTurn", 14.0f}, std::pair{"RightTurn", -14.0f}}) {
+        Json lean = pose(name, 1.0f, false, seat, {10, 0, 0});
+        lean["rotation"] =
+            Json::array({Json::array({0, 10, 0, 0}), Json::array({1, 10, 0, R(roll)})});
+        states.push_back(lean);
+    }
+    AddComponent(rider, Json{{"type", "Animator"}, {"defaultState", "Idle"}, {"states", states}});
+    AddComponent(rider, Json{{"type", "animController"}});
+
+    // The body, in the rider's space (origin on the seat).
+    Json armature = Obj("Armature");
+    Json hips = Obj("Hips");
+    AddChild(hips, Limb("Pelvis", {-0.14f, 0.08f, 0.0f}, {0.14f, 0.08f, 0.0f}, 0.13f, s.suit));
+    const Vector3 neck{0.0f, 0.72f, 0.28f};
+    Json spine = Limb("Spine", {0.0f, 0.12f, 0.0f}, neck, 0.17f, s.suit);
+    AddChild(hips, spine);
+    Json head = Obj("Head");
+    head["position"] = V(neck + Vector3{0.0f, 0.2f, 0.06f});
+    AddComponent(head, Json{{"type", "SphereCollider"}, {"radius", 0.22}, {"isTrigger", true}});
+    AddComponent(head, Json{{"type", "CrashSensor"}});
+    Json helmet = Obj("Helmet");
+    helmet["scale"] = V(0.42, 0.42, 0.46);
+    AddComponent(helmet, Renderer("primitives/sphere", s.helmet));
+    AddChild(head, helmet);
+    AddChild(head, Box("Visor", {0.0f, 0.02f, 0.17f}, {0.34f, 0.13f, 0.12f}, "#1d2633"));
+    AddChild(hips, head);
+    // Arms to the bars, legs to the pegs (the bars at z 0.72 and the pegs at z 0.0 in the
+    // bike's space).
+    for (float side : {-1.0f, 1.0f}) {
+        const std::string tag = side < 0 ? "L" : "R";
+        const Vector3 shoulder{0.2f * side, 0.66f, 0.24f}, elbow{0.27f * side, 0.45f, 0.5f},
+            hand{0.3f * side, 0.5f, 0.86f};
+        AddChild(hips, Limb("UpperArm" + tag, shoulder, elbow, 0.07f, s.suit));
+        AddChild(hips, Limb("Forearm" + tag, elbow, hand, 0.06f, s.suit));
+        const Vector3 hip{0.13f * side, 0.05f, 0.05f}, knee{0.24f * side, 0.2f, 0.45f},
+            foot{0.2f * side, -0.33f, 0.3f};
+        AddChild(hips, Limb("Thigh" + tag, hip, knee, 0.09f, "#24272d"));
+        AddChild(hips, Limb("Shin" + tag, knee, foot, 0.075f, "#24272d"));
+        AddChild(hips, Box("Boot" + tag, foot + Vector3{0, -0.03f, 0.06f}, {0.12f, 0.1f, 0.24f},
+                           "#141b2d"));
+    }
+    AddChild(armature, hips);
+    AddChild(rider, armature);
+    return rider;
+}
+
+Json Exhaust() {
+    Json exhaust = Obj("Exaust");
+    exhaust["id"] = "exhaust";
+    exhaust["active"] = false;
+    exhaust["position"] = V(0.2, -0.08, -1.05);
+    exhaust["rotation"] = V(0, 180, 0); // emits backwards
+    Json flame = Obj("Flame");
+    Json fire =
+        Particles({{0.08f, 0.16f}, {3, 5}, {0.25f, 0.4f}, "#ffb347", 40, 0, 8, 0.04f, true});
+    fire["sizeOverLifetime"] = OverLife(1, 0.2);
+    AddComponent(flame, fire);
+    Json smoke = Obj("Smoke");
+    Json puff = Particles({{0.5f, 0.9f}, {1, 2}, {0.3f, 0.5f}, "#ffffff", 14, 0, 15, 0.05f, false});
+    puff["alphaOverLifetime"] = OverLife(0.5, 0);
+    puff["sizeOverLifetime"] = OverLife(0.6, 1.6);
+    AddComponent(smoke, puff);
+    AddChild(exhaust, flame);
+    AddChild(exhaust, smoke);
+    return exhaust;
+}
+
+Json BikeTemplate(const BikeStyle& s) {
+    Json bike = Obj("MotorcycleWRider");
+    bike["tag"] = "Player";
+    bike["layer"] = "Player";
+    AddComponent(bike, Json{{"type", "RigidBody"},
+                            {"mass", kBikeMass},
+                            {"drag", kBikeDrag},
+                            {"angularDrag", 2},
+                            {"maxAngularVelocity", 7},
+                            {"sleepThreshold", 0},
+                            {"continuousCollision", false},
+                            // A side-view ride along one line: the bike turns only about x.
+                            {"constraints", Json::array({"FreezePositionX", "FreezeRotationY",
+                                                         "FreezeRotationZ"})},
+                            {"automaticCenterOfMass", false},
+                            {"centerOfMass", V(0, -3.5, 0)}});
+    AddComponent(bike, Json{{"type", "MotorbikeController"},
+                            {"WColForward", Ref("#wcf")},
+                            {"WColBack", Ref("#wcb")},
+                            {"wheelF", Ref("#wf")},
+                            {"wheelB", Ref("#wb")},
+                            {"RearMudGuard", Ref("#guard")},
+                            {"Exaust", Ref("#exhaust")},
+                            // The visuals' pivot is their centre: seated one radius up.
+                            {"wheelRadius", R(kWheelRadius + 0.4f)},
+                            {"com", V(0, -3.5, 0)},
+                            {"readKeys", false}});
+    auto curve = [](double a, double b) {
+        return Json::array({Json::array({0, a}), Json::array({1, b})});
+    };
+    AddComponent(bike, Json{{"type", "EngineSoundManager"},
+                            {"Samples", Json::array({"audio/bike_engine"})},
+                            {"EngineRpm", curve(0.0, 0.9)},
+                            {"EngineReleaseRpm", curve(-0.2, 0.4)},
+                            {"CrossFade", curve(1.0, 0.0)},
+                            {"CrossFade2", curve(0.0, 1.0)},
+                            {"EngineFlow", 6}});
+    AddComponent(bike, Audio("audio/bike_engine", true, 0.0f));
+    AddComponent(bike, Audio("audio/bike_engine", true, 0.0f));
+    AddComponent(bike, Audio("audio/wind", true, 0.0f));
+
+    for (const auto& [holder, id, z] : {std::tuple{"WheelHolderForward", "wcf", kAxle},
+                                        std::tuple{"WheelHolderBack", "wcb", -kAxle}}) {
+        Json h = Obj(holder);
+        h["position"] = V(0, kSuspensionTop, z);
+        AddChild(h, WheelCollider(id));
+        AddChild(bike, h);
+    }
+    AddChild(bike, WheelVisual("WheelF", "wf", kAxle));
+    AddChild(bike, WheelVisual("WheelB", "wb", -kAxle));
+
+    // The swing arm turns about the body's origin to follow the rear wheel: its z axis
+    // points from the wheel to the origin, its up axis is the bike's forward.
+    const Vector3 toOrigin = Vector3{0, 0, 0} - Vector3{0, kWheelDrop, -kAxle};
+    Json guard = Obj("RearMudGuard");
+    guard["id"] = "guard";
+    guard["rotation"] = Q(engine::Quaternion::LookRotation(toOrigin, Vector3::Forward()));
+    const float arm = toOrigin.Magnitude();
+    for (float side : {-0.16f, 0.16f})
+        AddChild(guard, Box(side < 0 ? "ArmL" : "ArmR", {side, 0, -arm * 0.5f}, {0.06f, 0.08f, arm},
+                            "#24272d"));
+    // The fender over the wheel: "up" in the arm's space is (0, -0.95, 0.32).
+    const engine::Quaternion armTurn =
+        engine::Quaternion::LookRotation(toOrigin, Vector3::Forward());
+    const Vector3 worldUpInArm = armTurn.Inverse() * Vector3::Up();
+    const Vector3 fenderAt = Vector3{0, 0, -arm} + worldUpInArm * (kWheelRadius + 0.1f);
+    AddChild(guard, Box("Fender", fenderAt, {0.3f, 0.06f, 0.55f}, s.paint,
+                        armTurn.Inverse() * engine::Quaternion::Euler(-12, 0, 0)));
+    AddChild(bike, guard);
+
+    // The frame.
+    Json frame = Obj("Frame");
+    AddComponent(frame, Json{{"type", "vibration"}});
+    AddChild(frame, Box("Tank", {0, 0.3f, 0.22f}, {0.36f, 0.26f, 0.6f}, s.paint,
+                        engine::Quaternion::Euler(-8, 0, 0)));
+    AddChild(frame, Box("Seat", {0, 0.3f, -0.35f}, {0.3f, 0.1f, 0.62f}, "#24272d"));
+    AddChild(frame, Box("Tail", {0, 0.28f, -0.78f}, {0.26f, 0.12f, 0.4f}, s.paint,
+                        engine::Quaternion::Euler(12, 0, 0)));
+    AddChild(frame, Box("Engine", {0, 0.0f, 0.05f}, {0.32f, 0.34f, 0.5f}, "#5b606b"));
+    AddChild(frame, Box("SidePanel", {0, 0.22f, -0.42f}, {0.34f, 0.22f, 0.5f}, s.paint,
+                        engine::Quaternion::Euler(8, 0, 0)));
+    AddChild(frame, Box("FrontFender", {0, kWheelDrop + kWheelRadius + 0.08f, kAxle + 0.05f},
+                        {0.2f, 0.05f, 0.6f}, s.paint, engine::Quaternion::Euler(-10, 0, 0)));
+    AddChild(frame, Box("Plate", {0, 0.43f, 0.66f}, {0.3f, 0.3f, 0.05f}, s.trim,
+                        engine::Quaternion::Euler(-20, 0, 0)));
+    AddChild(frame, Box("Headlight", {0, 0.38f, 0.7f}, {0.14f, 0.1f, 0.04f}, "#fff6d8",
+                        engine::Quaternion::Euler(-20, 0, 0)));
+    AddChild(frame, Box("Bars", {0, 0.56f, 0.6f}, {0.72f, 0.05f, 0.05f}, "#24272d"));
+    for (float side : {-0.14f, 0.14f})
+        AddChild(frame, Limb(side < 0 ? "ForkL" : "ForkR", {side, 0.56f, 0.62f},
+                             {side, kWheelDrop, kAxle}, 0.035f, "#c9ced6"));
+    AddChild(frame, Limb("Pipe", {0.2f, -0.05f, -0.1f}, {0.2f, -0.02f, -1.0f}, 0.07f, "#9aa7c2"));
+    AddChild(bike, frame);
+    AddChild(bike, Exhaust());
+
+    // Contacts: a trigger around the bike for pickups, walls and the end, and the solid
+    // chassis it lands on when the wheels cannot take it.
+    Json chassis = Obj("Chassis");
+    AddComponent(chassis, Json{{"type", "BoxCollider"},
+                               {"center", V(0, 0.15, 0)},
+                               {"size", V(0.4, 0.5, 1.4)},
+                               {"friction", 0.4}});
+    AddComponent(chassis, Json{{"type", "BoxCollider"},
+                               {"isTrigger", true},
+                               {"center", V(0, 0.55, 0)},
+                               {"size", V(1.2, 1.8, 2.4)}});
+    AddComponent(chassis, Json{{"type", "CarCollider"}});
+    AddChild(bike, chassis);
+    AddChild(bike, Rider(s));
+    AddComponent(
+        bike, Json{{"type", "BlobShadow"}, {"size", Json::array({1.0, 2.2})}, {"opacity", 0.45}});
+    return Json{{"objects", Json::array({bike})}};
+}
+
+Json NitroRefillTemplate() {
+    Json o = Obj("NitroRefill");
+    o["tag"] = "Bonus";
+    AddComponent(o, Json{{"type", "BoxCollider"},
+                         {"isTrigger", true},
+                         {"center", V(0, 0.6, 0)},
+                         {"size", V(1.4, 1.6, 1.4)}});
+    AddComponent(o, Renderer("models/stunt/nitro"));
+    AddComponent(o, Audio("audio/nitro", false));
+    AddComponent(o, Json{{"type", "Rotation"}, {"speed", V(0, 2, 0)}});
+    Json burst = Obj("Burst");
+    burst["position"] = V(0, 0.6, 0);
+    Json sparks = Particles({{0.3f, 0.6f}, {3, 6}, {0.2f, 0.4f}, "#ff6a3d", 0, 24, 0, 0.3f, true});
+    sparks["duration"] = 0.5;
+    sparks["looping"] = false;
+    sparks["playOnEnable"] = false;
+    AddComponent(burst, sparks);
+    AddChild(o, burst);
+    return Json{{"objects", Json::array({o})}};
+}
+
+// --- the level scene ---
+
+// The stand-in display's objects: title, stars, countdown, nitro button, panels.
+Json Display() {
+    Json d = Obj("Display");
+    AddComponent(d, Json{{"type", "RectTransform"},
+                         {"anchorMin", Json::array({0.5, 0.5})},
+                         {"anchorMax", Json::array({0.5, 0.5})},
+                         {"pivot", Json::array({0.5, 0.5})},
+                         {"anchoredPosition", Json::array({0, 0})},
+                         {"sizeDelta", Json::array({0, 0})}});
+    AddComponent(d, Json{{"type", "Canvas"}});
+    AddComponent(d, Json{{"type", "CanvasScaler"},
+                         {"uiScaleMode", "ScaleWithScreenSize"},
+                         {"referenceResolution", Json::array({1920, 1080})},
+                         {"matchWidthOrHeight", 1}});
+    AddComponent(d, Json{{"type", "MyUI"},
+                         {"LLevelNumber", Ref("Display/Title/Text")},
+                         {"controller", Json::array({Ref("Display/Hints")})},
+                         {"timerObj", Ref("Display/Timer")},
+                         {"PausePanel", Ref("Display/PausePanel")},
+                         {"FailedPanel", Ref("Display/FailedPanel")},
+                         {"CompletedPanel", Ref("Display/CompletedPanel")},
+                         {"nitroObj", Ref("Display/Nitro")},
+                         {"Numbers", Json::array({Ref("Display/Count3"), Ref("Display/Count2"),
+                                                  Ref("Display/Count1")})}});
+    const float m = 44; // the safe margin: 4 % of 1080
+    // Title, top left.
+    Json title = Ui("Title", 0, 1, m, -m, 360, 84, 0, 1);
+    AddComponent(title, Image("#1f2a44cc"));
+    Json titleText = Ui("Text", 0.5f, 0.5f, 0, 0, 330, 84);
+    AddComponent(titleText, Text("Level 1", 48, "#eef2fa"));
+    AddChild(title, titleText);
+    AddChild(d, title);
+    // Star balance, top right.
+    Json stars = Ui("StarBalance", 1, 1, -m, -m, 260, 84, 1, 1);
+    AddComponent(stars, Image("#1f2a44cc"));
+    Json starIcon = Ui("Icon", 0, 0.5f, 50, 0, 60, 60);
+    AddComponent(starIcon, Text("*", 72, "#ffe27a"));
+    AddChild(stars, starIcon);
+    Json starText = Ui("Text", 0.5f, 0.5f, 30, 0, 170, 84);
+    AddComponent(starText, Text("0", 48, "#ffe27a"));
+    AddChild(stars, starText);
+    AddChild(d, stars);
+    // Timer (shown by the display while a run is timed).
+    Json timer = Ui("Timer", 0.5f, 1, 0, -m, 300, 84, 0.5f, 1);
+    timer["active"] = false;
+    AddComponent(timer, Text("00:00:00", 48, "#eef2fa"));
+    AddChild(d, timer);
+    // Countdown.
+    for (int n = 3; n >= 1; --n) {
+        Json count = Ui("Count" + std::to_string(n), 0.5f, 0.5f, 0, 120, 400, 260);
+        count["active"] = false;
+        AddComponent(count, Text(std::to_string(n), 220, "#f5a524"));
+        AddChild(d, count);
+    }
+    // Nitro button, bottom right: 0 gauge, 1 burning, 2 cooling, 3 ready, 4 count, 5 label.
+    Json nitro = Ui("Nitro", 1, 0, -m, m, 220, 220, 1, 0);
+    nitro["active"] = false;
+    AddComponent(nitro, Image("#1f2a44cc"));
+    Json gauge = Ui("Gauge", 0.5f, 0, 0, 14, 190, 14, 0.5f, 0);
+    AddComponent(gauge, Image("#f5a524"));
+    AddChild(nitro, gauge);
+    for (const auto& [name, colour] :
+         {std::pair{"Burning", "#ff5566"}, std::pair{"Cooling", "#9aa7c2"},
+          std::pair{"Ready", "#3ecf72"}}) {
+        Json state = Ui(name, 0.5f, 1, 0, -16, 190, 10, 0.5f, 1);
+        state["active"] = std::string(name) == "Ready";
+        AddComponent(state, Image(colour));
+        AddChild(nitro, state);
+    }
+    Json count = Ui("Count", 0.5f, 0.5f, 0, 16, 200, 130);
+    AddComponent(count, Text("3", 80, "#eef2fa"));
+    AddChild(nitro, count);
+    Json label = Ui("Label", 0.5f, 0, 0, 58, 200, 40);
+    AddComponent(label, Text("NITRO", 32, "#9aa7c2"));
+    AddChild(nitro, label);
+    AddChild(d, nitro);
+    // Control hints, bottom left.
+    Json hints = Ui("Hints", 0, 0, m, m, 760, 60, 0, 0);
+    hints["active"] = false;
+    AddComponent(hints, Text("W throttle   A/D tilt   Space nitro   Esc pause", 28, "#eef2fa",
+                             "MiddleLeft", false));
+    AddChild(d, hints);
+    // Panels.
+    for (const auto& [name, heading, line, colour] :
+         {std::tuple{"PausePanel", "PAUSED", "Esc to ride on, R to start again", "#eef2fa"},
+          std::tuple{"FailedPanel", "CRASHED", "Enter to try again", "#ff5566"},
+          std::tuple{"CompletedPanel", "LEVEL COMPLETE", "Enter for the next level", "#3ecf72"}}) {
+        Json panel = Ui(name, 0.5f, 0.5f, 0, 0, 1000, 360);
+        panel["active"] = false;
+        AddComponent(panel, Image("#141b2de6"));
+        Json h = Ui("Heading", 0.5f, 0.5f, 0, 60, 960, 120);
+        AddComponent(h, Text(heading, 88, colour));
+        AddChild(panel, h);
+        Json l = Ui("Line", 0.5f, 0.5f, 0, -70, 960, 60);
+        AddComponent(l, Text(line, 36, "#9aa7c2", "MiddleCenter", false));
+        AddChild(panel, l);
+        AddChild(d, panel);
+    }
+    return d;
+}
+
+Json Sounds() {
+    Json s = Obj("Sounds");
+    const std::pair<const char*, const char*> clips[] = {
+        {"S3", "audio/countdown_beep"},
+        {"S2", "audio/countdown_beep"},
+        {"S1", "audio/countdown_beep"},
+        {"go", "audio/countdown_go"},
+        {"startSound", "audio/countdown_go"},
+        {"RaceSound", "audio/music_race"},
+        {"BikeSound", "audio/bike_engine"},
+        {"CoinSound", "audio/star"},
+        {"completionSound", "audio/level_complete"}};
+    Json holder{{"type", "sounds"}};
+    for (const auto& [name, clip] : clips) {
+        Json child = Obj(name);
+        const bool loop = std::string(name) == "RaceSound" || std::string(name) == "BikeSound";
+        AddComponent(child, Audio(clip, loop, std::string(name) == "RaceSound" ? 0.5f : 1.0f));
+        AddChild(s, child);
+        holder[name] = Ref(std::string("Sounds/") + name);
+    }
+    AddComponent(s, holder);
+    return s;
+}
+
+Json StarObject(const Vector3& at, int i) {
+    Json o = Obj("Star" + std::to_string(i));
+    o["tag"] = "star";
+    o["position"] = V(at);
+    AddComponent(o, Json{{"type", "SphereCollider"}, {"isTrigger", true}, {"radius", 0.8}});
+    AddComponent(o, Renderer("models/stunt/star"));
+    AddComponent(o, Json{{"type", "Rotation"}, {"speed", V(0, 3, 0)}});
+    return o;
+}
+
+Json Fireworks(const std::string& name, double z, int count) {
+    Json o = Obj(name);
+    o["active"] = false;
+    o["position"] = V(0, 0, z);
+    for (int i = 0; i < count; ++i) {
+        Json burst = Obj("Burst" + std::to_string(i));
+        burst["position"] = V(-6.0 + 6.0 * i, 9.0 + 2.0 * (i % 2), 6.0 + 3.0 * i);
+        const char* colours[] = {"#f5a524", "#3ecf72", "#ff5566"};
+        Json firework =
+            Particles({{0.6f, 1.0f}, {5, 8}, {0.4f, 0.7f}, colours[i % 3], 0, 40, 0, 0.2f, true});
+        firework["duration"] = 1.2;
+        firework["gravityModifier"] = 0.4;
+        AddComponent(burst, firework);
+        AddChild(o, burst);
+    }
+    return o;
+}
+
+Json Helicopter() {
+    // Flown by the level in its parent's space, so the path lies behind the ridge and up.
+    Json path = Obj("HelicopterPath");
+    path["position"] = V(-45, 12, 0);
+    Json heli = Obj("Helicopter");
+    heli["position"] = V(0, 6, -60);
+    AddChild(heli, Box("Cabin", {0, 0, 0}, {1.6f, 1.5f, 3.0f}, "#eef2fa"));
+    AddChild(heli, Box("Glass", {0, 0.2f, 1.2f}, {1.5f, 0.9f, 0.9f}, "#1d2633"));
+    AddChild(heli, Box("Boom", {0, 0.3f, -3.0f}, {0.35f, 0.35f, 3.4f}, "#eef2fa"));
+    AddChild(heli, Box("Stripe", {0, -0.3f, 0}, {1.62f, 0.3f, 3.02f}, "#ff5566"));
+    AddChild(heli, Box("Fin", {0, 0.9f, -4.6f}, {0.12f, 1.2f, 0.7f}, "#f5a524"));
+    AddChild(heli, Box("Skids", {0, -1.0f, 0}, {1.8f, 0.1f, 2.8f}, "#24272d"));
+    Json rotor = Obj("Rotor");
+    rotor["position"] = V(0, 1.0, 0);
+    AddComponent(rotor, Json{{"type", "Rotation"}, {"speed", V(0, 29, 0)}});
+    AddChild(rotor, Box("Blade", {0, 0, 0}, {0.3f, 0.06f, 8.0f}, "#24272d"));
+    AddChild(rotor, Box("Blade2", {0, 0, 0}, {8.0f, 0.06f, 0.3f}, "#24272d"));
+    AddChild(heli, rotor);
+    AddChild(path, heli);
+    return path;
+}
+
+Json LevelScene(const Level& level, const Palette& p) {
+    const std::string n = std::to_string(level.index);
+    char file[32];
+    std::snprintf(file, sizeof file, "level_%02d", level.index);
+    Json objects = Json::array();
+    // The display first: the level controller hands it the vehicle while being enabled.
+    objects.push_back(Display());
+    Json sky = Obj("Sky");
+    AddComponent(sky, Json{{"type", "Environment"},
+                           {"topColor", HexOf(p.skyTop)},
+                           {"horizonColor", HexOf(p.horizon)},
+                           {"bottomColor", HexOf(p.skyBottom)},
+                           {"exponent", 1.6},
+                           {"ambientSource", "Sky"},
+                           {"ambientIntensity", 0.9},
+                           {"fog", true},
+                           {"fogColor", HexOf(p.horizon)},
+                           {"fogStart", 90},
+                           {"fogEnd", 360}});
+    objects.push_back(sky);
+    Json sun = Obj("Sun");
+    sun["rotation"] = V(38, -120, 0);
+    AddComponent(sun, Json{{"type", "Light"}, {"color", V(1.0, 0.93, 0.8)}, {"intensity", 1.1}});
+    objects.push_back(sun);
+    objects.push_back(Sounds());
+    Json camera = Obj("Main Camera");
+    camera["tag"] = "MainCamera";
+    camera["position"] = V(18, 3, 0);
+    AddComponent(camera, Json{{"type", "Camera"},
+                              {"fieldOfView", 50},
+                              {"nearClipPlane", 0.5},
+                              {"farClipPlane", 600}});
+    AddComponent(camera, Json{{"type", "SmoothFollow2D"}, {"position", V(0.32, 0.42, 13)}});
+    AddComponent(camera, Json{{"type", "AudioListener"}});
+    objects.push_back(camera);
+
+    Json manager = Obj("StuntManager");
+    Json cars = Json::array();
+    for (const BikeStyle& b : kBikes)
+        cars.push_back(Json{{"template", std::string("templates/stunt/") + b.file}});
+    AddComponent(manager, Json{{"type", "StuntManager"},
+                               {"Cars", cars},
+                               {"StartingPoint", Ref("StartingPoint")},
+                               {"NitroTemplate", Json{{"template", "templates/stunt/NitroRefill"}}},
+                               {"Helicopter", Ref("HelicopterPath/Helicopter")},
+                               {"Cams", Json::array({Ref("Main Camera")})},
+                               {"CompletePanel", Ref("Display/CompletedPanel")},
+                               {"FireWorkork", Ref("FireWorks")},
+                               {"FireWorkork2", Ref("FireWorks2")},
+                               {"EndPoint", Ref("EndPoint")},
+                               {"PausePanel", Ref("Display/PausePanel")},
+                               {"TotalStar", Ref("Display/StarBalance/Text")}});
+    objects.push_back(manager);
+    Json start = Obj("StartingPoint");
+    start["position"] = V(0, 0, 0);
+    objects.push_back(start);
+    Json end = Obj("EndPoint");
+    end["position"] = V(0, 0, level.endZ);
+    objects.push_back(end);
+    Json endTrigger = Obj("EndCollider");
+    endTrigger["tag"] = "EndCollider";
+    endTrigger["position"] = V(0, 0, level.endZ);
+    AddComponent(endTrigger, Json{{"type", "BoxCollider"}, {"isTrigger", true}});
+    objects.push_back(endTrigger);
+    Json gate = Obj("FinishGate");
+    gate["position"] = V(0, 0, level.endZ);
+    AddComponent(gate, Renderer("models/stunt/gate"));
+    objects.push_back(gate);
+
+    Json ridge = Obj("Ridge");
+    ridge["layer"] = "Blocks";
+    AddComponent(ridge, Renderer(std::string("models/stunt/") + file + "_ridge"));
+    for (Json& box : RidgeColliders(level)) {
+        box["layer"] = "Blocks";
+        AddChild(ridge, std::move(box));
+    }
+    for (Json& wall : GapWalls(level)) {
+        wall["layer"] = "Blocks";
+        AddChild(ridge, std::move(wall));
+    }
+    objects.push_back(ridge);
+    Json scenery = Obj("Scenery");
+    AddComponent(scenery, Renderer(std::string("models/stunt/") + file + "_scenery"));
+    objects.push_back(scenery);
+    Json floor = Obj("CanyonFloor");
+    floor["layer"] = "Blocks";
+    floor["position"] = V(0, kFloor - 1, level.endZ / 2);
+    AddComponent(floor, Json{{"type", "BoxCollider"}, {"size", V(200, 2, level.endZ + 800)}});
+    objects.push_back(floor);
+    Json fall = Obj("FallZone");
+    fall["position"] = V(0, kFailHeight, level.endZ / 2);
+    AddComponent(
+        fall,
+        Json{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", V(200, 4, level.endZ + 800)}});
+    AddComponent(fall, Json{{"type", "StuntTrigger"}, {"method", "LevelFailed"}});
+    objects.push_back(fall);
+
+    Json stars = Obj("Stars");
+    for (std::size_t i = 0; i < level.stars.size(); ++i)
+        AddChild(stars, StarObject(level.stars[i], static_cast<int>(i)));
+    objects.push_back(stars);
+    Json rotators = Obj("Rotators");
+    for (std::size_t i = 0; i < level.nitroMarks.size(); ++i) {
+        Json mark = Obj("Mark" + std::to_string(i));
+        mark["position"] = V(level.nitroMarks[i]);
+        AddChild(rotators, mark);
+    }
+    objects.push_back(rotators);
+    objects.push_back(Fireworks("FireWorks", level.endZ, 3));
+    objects.push_back(Fireworks("FireWorks2", level.endZ + 20, 2));
+    objects.push_back(Helicopter());
+    (void)n;
+    return Json{{"objects", objects}};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    modelkit::GeneratorOptions options;
+    if (!modelkit::ParseGeneratorOptions(argc, argv, "stunt_levels", {"--print-profiles"}, options))
+        return 2;
+    // These folders hold nothing but the generator's output.
+    modelkit::GeneratedFiles files(options.out, "stunt_levels",
+                                   {"scenes/stunt", "models/stunt", "templates/stunt"});
+    files.ClearFolders();
+    Writer w(files);
+    w.Model("wheel", WheelModel());
+    w.Model("star", StarModel());
+    w.Model("nitro", NitroModel());
+    w.Model("gate", GateModel());
+    for (const BikeStyle& b : kBikes)
+        w.JsonFile(std::string("templates/stunt/") + b.file + ".json", BikeTemplate(b));
+    w.JsonFile("templates/stunt/NitroRefill.json", NitroRefillTemplate());
+    int index = 0;
+    for (const LevelRow& row : kLevels) {
+        const Level level = LayOut(index, row);
+        if (options.Has("--print-profiles")) {
+            for (const Piece& piece : level.pieces) {
+                std::fprintf(stderr, "L%d piece:", index);
+                for (const Point& pt : piece)
+                    std::fprintf(stderr, " (%.1f,%.2f)", pt.z, pt.y);
+                std::fprintf(stderr, "\n");
+            }
+        }
+        const Palette palette = PaletteOf(row.theme);
+        Rng scenery(row.seed * 7919 + 1);
+        char name[32];
+        std::snprintf(name, sizeof name, "level_%02d", index);
+        w.Model(std::string(name) + "_ridge", RidgeModel(level, palette));
+        w.Model(std::string(name) + "_scenery", SceneryModel(level, palette, scenery));
+        char scene[48];
+        std::snprintf(scene, sizeof scene, "scenes/stunt/stunt_%02d.json", index);
+        w.JsonFile(scene, LevelScene(level, palette));
+        ++index;
+    }
+    if (!w.Ok())
+        return 1;
+    if (!options.check.empty())
+        return files.CheckAgainst(options.check, "stunt_levels") ? 0 : 1;
+    std::printf("stunt_levels: wrote %zu files under %s\n", files.Written().size(),
+                options.out.string().c_str());
+    return 0;
+}
