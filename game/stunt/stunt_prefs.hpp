@@ -36,11 +36,17 @@ inline constexpr std::string_view kLevelScenePrefix = "Stunt ";
 
 /// "L" and the index: 1 once that level index has been completed.
 inline std::string LevelDoneKey(std::int32_t level) {
-    return "L" + std::to_string(level);
+    // Appended rather than "L" + text: GCC 12 at -O3 misreads the concatenation as an
+    // overlapping copy and warnings are errors in CI.
+    std::string key = "L";
+    key.append(std::to_string(level));
+    return key;
 }
 /// The scene name of a level index.
 inline std::string LevelScene(std::int32_t level) {
-    return std::string(kLevelScenePrefix) + std::to_string(level);
+    std::string scene(kLevelScenePrefix);
+    scene.append(std::to_string(level));
+    return scene;
 }
 
 /// A value of the store (the engine's PreferenceStore service); 0 without one.
