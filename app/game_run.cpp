@@ -66,6 +66,8 @@ int RunGame(const char* argv0, const CommandLine& options,
         run.seed = *options.seed;
     app::PlatformOptions platform;
     platform.offscreen = options.offscreen;
+    platform.width = options.windowWidth;
+    platform.height = options.windowHeight;
     platform.screenshot = options.screenshot;
     platform.record = options.record;
     std::string startScene = options.scene.value_or(kDefaultScene);

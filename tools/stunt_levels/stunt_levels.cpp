@@ -1229,10 +1229,13 @@ Json Display() {
     AddChild(nitro, label);
     AddChild(d, nitro);
     // Control hints, bottom left.
-    Json hints = Ui("Hints", 0, 0, m, m, 760, 60, 0, 0);
+    Json hints = Ui("Hints", 0, 0, m, m, 780, 64, 0, 0);
     hints["active"] = false;
-    AddComponent(hints, Text("W throttle   A/D tilt   Space nitro   Esc pause", 28, "#eef2fa",
-                             "MiddleLeft", false));
+    AddComponent(hints, Image("#141b2db3"));
+    Json hintText = Ui("Text", 0.5f, 0.5f, 0, 0, 740, 64);
+    AddComponent(hintText, Text("W throttle   A/D tilt   Space nitro   Esc pause", 28, "#eef2fa",
+                                "MiddleLeft", false));
+    AddChild(hints, hintText);
     AddChild(d, hints);
     // Panels.
     for (const auto& [name, heading, line, colour] :
@@ -1283,7 +1286,8 @@ Json StarObject(const Vector3& at, int i) {
     o["position"] = V(at);
     AddComponent(o, Json{{"type", "SphereCollider"}, {"isTrigger", true}, {"radius", 0.8}});
     AddComponent(o, Renderer("models/stunt/star"));
-    AddComponent(o, Json{{"type", "Rotation"}, {"speed", V(0, 3, 0)}});
+    // It faces the camera and turns like a wheel, so it never shows its thin edge.
+    AddComponent(o, Json{{"type", "Rotation"}, {"speed", V(2, 0, 0)}});
     return o;
 }
 
