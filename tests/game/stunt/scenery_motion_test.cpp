@@ -106,9 +106,10 @@ TEST_P(RiderAnimationTest, TheStateFollowsSpeedAndLean) {
     Step(3);
     EXPECT_EQ(animator.CurrentState(), c.state);
     ExpectNoErrors();
-    if (std::string(c.state) == "RightTurn")
+    if (std::string(c.state) == "RightTurn") {
         // The lean picks the pose along the clip: (359 - 340) / 40 of the way.
         EXPECT_NEAR(animator.StateTime(), 19.0f / 40.0f, 0.05f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RiderAnimationTest, ::testing::ValuesIn(kRider),
