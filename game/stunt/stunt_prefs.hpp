@@ -36,11 +36,16 @@ inline constexpr std::string_view kLevelScenePrefix = "Stunt ";
 
 /// "L" and the index: 1 once that level index has been completed.
 inline std::string LevelDoneKey(std::int32_t level) {
-    return "L" + std::to_string(level);
+    // Appended, not "L" + ...: GCC 12 at -O3 warns falsely about the operator's copy.
+    std::string key = "L";
+    key += std::to_string(level);
+    return key;
 }
 /// The scene name of a level index.
 inline std::string LevelScene(std::int32_t level) {
-    return std::string(kLevelScenePrefix) + std::to_string(level);
+    std::string name(kLevelScenePrefix);
+    name += std::to_string(level);
+    return name;
 }
 
 /// A value of the store (the engine's PreferenceStore service); 0 without one.
