@@ -43,6 +43,31 @@ CLI::Validator OneOf(std::vector<std::string> words) {
         "");
 }
 
+// "WxH" with both sides within the window's range, written into `width` and `height`.
+bool ReadWindowSize(std::string_view text, int& width, int& height) {
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos)
+        return false;
+    auto side = [](std::string_view part, int& out) {
+        const auto [stop, ec] = std::from_chars(part.data(), part.data() + part.size(), out);
+        return !part.empty() && ec == std::errc() && stop == part.data() + part.size() &&
+               out >= CommandLine::kMinWindowSide && out <= CommandLine::kMaxWindowSide;
+    };
+    return side(text.substr(0, x), width) && side(text.substr(x + 1), height);
+}
+
+CLI::Validator WindowSize() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            int w = 0, h = 0;
+            if (!ReadWindowSize(text, w, h))
+                return fmt::format("\"{}\" is not a size WIDTHxHEIGHT with each side from {} to {}",
+                                   text, CommandLine::kMinWindowSide, CommandLine::kMaxWindowSide);
+            return {};
+        },
+        "");
+}
+
 CLI::Validator NotEmpty() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
@@ -170,6 +195,15 @@ void Declare(Declaration& d, CommandLine& o) {
                        "screen when there is no display)")
             ->type_name("FILE")
             ->check(NotEmpty()));
+    run(app.add_option_function<std::string>(
+               "--window-size",
+               [&o](const std::string& text) {
+                   ReadWindowSize(text, o.windowWidth, o.windowHeight);
+               },
+               "the window's (or the off-screen surface's) size, for example 2400x1080 "
+               "(default 1280x720)")
+            ->type_name("WxH")
+            ->check(WindowSize()));
     run(app.add_option("--record", o.record, "write every frame's length and input into FILE")
             ->type_name("FILE")
             ->check(NotEmpty()));

@@ -55,6 +55,12 @@ struct CommandLine {
     /// Empty: the usual search (engine::FindAssetsFolder).
     std::filesystem::path assets;
     std::filesystem::path screenshot;
+    /// The window's size in screen units ("--window-size 2400x1080"); 0: the default.
+    int windowWidth = 0;
+    int windowHeight = 0;
+    /// Smallest and largest side --window-size accepts.
+    static constexpr int kMinWindowSide = 64;
+    static constexpr int kMaxWindowSide = 8192;
     std::filesystem::path record;
     std::filesystem::path replay;
     /// --race: a run of this mode starts at once in the racer scene ("Single", "Double",

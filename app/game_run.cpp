@@ -79,6 +79,8 @@ int RunGame(const char* argv0, const CommandLine& options,
         run.seed = *options.seed;
     app::PlatformOptions platform;
     platform.offscreen = options.offscreen;
+    platform.width = options.windowWidth;
+    platform.height = options.windowHeight;
     platform.screenshot = options.screenshot;
     platform.record = options.record;
     // A race runs in the racer scene; the command line refuses --race with another one.

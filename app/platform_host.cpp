@@ -43,6 +43,10 @@ std::unique_ptr<PlatformHost> PlatformHost::Create(engine::Engine& engine, engin
     } else {
         engine::WindowSettings settings;
         settings.offscreen = options.offscreen;
+        if (options.width > 0 && options.height > 0) {
+            settings.width = options.width;
+            settings.height = options.height;
+        }
         settings.offscreenWithoutDisplay = !options.screenshot.empty();
         // Off screen nobody watches: frames go as fast as they are drawn.
         settings.vsync = !options.offscreen;

@@ -28,6 +28,9 @@ struct PlatformOptions {
     bool offscreen = false;
     /// Paced to the wall clock (always so with a window).
     bool realTime = false;
+    /// The window's size in screen units; 0: the platform's default.
+    int width = 0;
+    int height = 0;
     /// A PNG of the frame `screenshotFrame` goes here (empty: none).
     std::filesystem::path screenshot;
     std::uint64_t screenshotFrame = 0;

@@ -5,11 +5,8 @@
 // distance, r the radius), meets the ground at distance d. The compression is
 //   x = clamp(D + r - d, 0, D),   the wheel's centre at P - up (D - x),
 //   F_s = max(0, k (x - t D) + c v_c),   v_c = -up . (v_body - v_ground) at the contact,
-// with k the spring, c the damper and t the target position, while compressing held to
-//   F_s <= max(k (x - t D), M_up v_c / dt)   (M_up the body's effective mass along up there),
-// so a hard landing on a body that turns easily is stopped, never flung back. F_s pushes the
-// body along up and is the tyre's load N. At rest a body of mass m on n wheels sinks to x = t D + m
-// g / (n k).
+// with k the spring, c the damper and t the target position. F_s pushes the body along up
+// and is the tyre's load N. At rest a body of mass m on n wheels sinks to x = t D + m g / (n k).
 //
 // Ground frame: n the normal, f the steered forward axis flattened onto the ground, s = n x f
 // (to the right). With v the contact velocity relative to the ground: vx = v.f, vy = v.s.
@@ -206,16 +203,9 @@ void WheelCollider::StepSuspension(PhysicsSystem& physics) {
         ground.rigidbody ? ground.rigidbody->GetPointVelocity(ground.point) : Vector3{};
     contactVelocity_ = body->GetPointVelocity(ground.point) - groundVelocity;
     const float compressionSpeed = -Vector3::Dot(up, contactVelocity_);
-    const float springForce =
-        std::max(0.0f, spring * (compression_ - std::clamp(targetPosition, 0.0f, 1.0f) * travel));
-    float load = std::max(0.0f, springForce + damper * compressionSpeed);
-    // A hard landing never throws the body back: the push is at most the spring's or the
-    // force that stops the compression in this step, whichever is larger.
-    const float dt = Object().GetEngine().GetTime().FixedStep();
-    if (compressionSpeed > 0.0f && dt > 0.0f && !body->isKinematic) {
-        const float stop = EffectiveMass(*body, ground.point, up) * compressionSpeed / dt;
-        load = std::min(load, std::max(springForce, stop));
-    }
+    const float load =
+        std::max(0.0f, spring * (compression_ - std::clamp(targetPosition, 0.0f, 1.0f) * travel) +
+                           damper * compressionSpeed);
     hit_.point = ground.point;
     hit_.normal = ground.normal;
     hit_.force = load;

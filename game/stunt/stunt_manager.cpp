@@ -215,7 +215,7 @@ void StuntManager::ResetDisplay() {
     if (!ui)
         return;
     if (engine::Text* title = ui->LLevelNumber.Get())
-        title->text = "Level " + std::to_string(prefs::Get(prefs::kLevelNumber) + 1);
+        title->text.assign("Level ").append(std::to_string(prefs::Get(prefs::kLevelNumber) + 1));
     ui->isEnd = false;
     ui->isStarted = false;
     ui->counter = 0;

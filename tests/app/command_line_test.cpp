@@ -88,6 +88,16 @@ TEST(CommandLineTest, AcceptedCommandLines) {
              EXPECT_EQ(o.dataDir, std::filesystem::path("d"));
              EXPECT_EQ(o.assets, "a");
          }},
+        {{"--offscreen", "--window-size", "2400x1080"},
+         [](const CommandLine& o) {
+             EXPECT_EQ(o.windowWidth, 2400);
+             EXPECT_EQ(o.windowHeight, 1080);
+         }},
+        {{"--window-size=64x8192"},
+         [](const CommandLine& o) {
+             EXPECT_EQ(o.windowWidth, 64);
+             EXPECT_EQ(o.windowHeight, 8192);
+         }},
         {{"--replay", "run.rec", "--headless"},
          [](const CommandLine& o) { EXPECT_EQ(o.replay, "run.rec"); }},
         {{"--no-ads", "--scene", "ServicesDemo"},
@@ -190,6 +200,11 @@ TEST(CommandLineTest, RefusedCommandLinesNameTheFlagAndEndWithTheUsageCode) {
         {{"--race", "Multi", "--scene", "TrackDemo"}, {"--race", "\"TrackDemo\""}},
         {{"--scene"}, {"--scene needs a value"}},
         {{"--data-dir", ""}, {"--data-dir"}},
+        {{"--window-size", "2400"}, {"--window-size", "\"2400\"", "WIDTHxHEIGHT"}},
+        {{"--window-size", "63x100"}, {"--window-size", "from 64 to 8192"}},
+        {{"--window-size", "100x9000"}, {"--window-size", "from 64 to 8192"}},
+        {{"--window-size", "wide"}, {"--window-size", "\"wide\""}},
+        {{"--window-size", "-5x100"}, {"--window-size"}},
         // Words that are not ours.
         {{"--bogus"}, {"unknown flag \"--bogus\"", "lanefire --help"}},
         {{"--headless", "racer"}, {"unexpected \"racer\""}},

@@ -89,6 +89,12 @@ const LevelRow kLevels[] = {
     {Theme::Desert, 103, 9, kDrop | kGap,                    {1.6f, 2.2f}, {5.0f, 7.5f}, {32, 40}},
     // 4: everything so far, bigger.
     {Theme::Desert, 104, 10, kRoller | kTable | kDrop | kGap, {1.6f, 2.6f}, {6.0f, 9.0f}, {30, 40}},
+    // 5 to 9: higher kickers, longer gaps, shorter run-ups.
+    {Theme::Desert, 105, 10, kTable | kDrop | kGap,          {2.0f, 2.8f}, {7.0f, 10.0f}, {30, 38}},
+    {Theme::Desert, 106, 11, kRoller | kDrop | kGap,         {2.2f, 3.0f}, {8.0f, 11.0f}, {28, 36}},
+    {Theme::Desert, 107, 12, kGap,                           {2.4f, 3.2f}, {9.0f, 12.0f}, {28, 34}},
+    {Theme::Desert, 108, 12, kTable | kGap,                  {2.6f, 3.4f}, {10.0f, 13.0f}, {26, 34}},
+    {Theme::Desert, 109, 14, kRoller | kTable | kDrop | kGap, {2.6f, 3.6f}, {10.0f, 14.0f}, {24, 32}},
 };
 // clang-format on
 
@@ -588,15 +594,17 @@ Level LayOut(int index, const LevelRow& row) {
         }
         const double y0 = c.End().y;
         if (kind == kRoller) {
-            // A smooth bump, half a cosine up and down.
-            const double length = 10.0 + 4.0 * h;
+            // A smooth bump, half a cosine up and down; never so high that its slope throws a
+            // fast bike up like a kicker.
+            const double hr = std::min(h, 1.4);
+            const double length = 10.0 + 4.0 * hr;
             const double z0 = c.End().z;
             for (int k = 1; k <= 16; ++k) {
                 const double t = k / 16.0;
-                c.LineTo(z0 + length * t, y0 + h * 0.5 * (1 - std::cos(2 * kPi * t)));
+                c.LineTo(z0 + length * t, y0 + hr * 0.5 * (1 - std::cos(2 * kPi * t)));
             }
             level.stars.push_back(
-                {0.0f, static_cast<float>(y0 + h + 1.3), static_cast<float>(z0 + length / 2)});
+                {0.0f, static_cast<float>(y0 + hr + 1.3), static_cast<float>(z0 + length / 2)});
             continue;
         }
         // A kicker: bend up to the ramp angle, climb, and leave at the lip.
@@ -1230,10 +1238,13 @@ Json Display() {
     AddChild(nitro, label);
     AddChild(d, nitro);
     // Control hints, bottom left.
-    Json hints = Ui("Hints", 0, 0, m, m, 760, 60, 0, 0);
+    Json hints = Ui("Hints", 0, 0, m, m, 780, 64, 0, 0);
     hints["active"] = false;
-    AddComponent(hints, Text("W throttle   A/D tilt   Space nitro   Esc pause", 28, "#eef2fa",
-                             "MiddleLeft", false));
+    AddComponent(hints, Image("#141b2db3"));
+    Json hintText = Ui("Text", 0.5f, 0.5f, 0, 0, 740, 64);
+    AddComponent(hintText, Text("W throttle   A/D tilt   Space nitro   Esc pause", 28, "#eef2fa",
+                                "MiddleLeft", false));
+    AddChild(hints, hintText);
     AddChild(d, hints);
     // Panels.
     for (const auto& [name, heading, line, colour] :
@@ -1284,7 +1295,8 @@ Json StarObject(const Vector3& at, int i) {
     o["position"] = V(at);
     AddComponent(o, Json{{"type", "SphereCollider"}, {"isTrigger", true}, {"radius", 0.8}});
     AddComponent(o, Renderer("models/stunt/star"));
-    AddComponent(o, Json{{"type", "Rotation"}, {"speed", V(0, 3, 0)}});
+    // It faces the camera and turns like a wheel, so it never shows its thin edge.
+    AddComponent(o, Json{{"type", "Rotation"}, {"speed", V(2, 0, 0)}});
     return o;
 }
 
