@@ -48,16 +48,20 @@
 #include "game/ui/in_game_ui_page.hpp"
 #include "game/ui/multi_mode_ui.hpp"
 #include "game/ui/ui_manager.hpp"
+#include "game/vehicles/autopilot.hpp"
 #include "game/vehicles/bonus_activity.hpp"
 #include "game/vehicles/driving_controls.hpp"
 #include "game/vehicles/effect_activity.hpp"
 #include "game/vehicles/follow_player.hpp"
 #include "game/vehicles/objects_pool.hpp"
+#include "game/vehicles/opponent_movement.hpp"
 #include "game/vehicles/player_movement.hpp"
 #include "game/vehicles/player_shadow.hpp"
 #include "game/vehicles/player_wheels_rotation.hpp"
 #include "game/vehicles/rival_car.hpp"
+#include "game/vehicles/road_sheet_behaviour.hpp"
 #include "game/vehicles/spawn_manager.hpp"
+#include "game/vehicles/spawnable_object.hpp"
 
 namespace game {
 
@@ -91,8 +95,12 @@ void RegisterComponents() {
     ComponentRegistry::Register<DrivingControls>();
     ComponentRegistry::Register<FollowPlayer>();
     ComponentRegistry::Register<SpawnManager>();
+    ComponentRegistry::Register<SpawnableObjectType>();
+    ComponentRegistry::Register<OpponentMovement>();
+    ComponentRegistry::Register<RoadSheetBehaviour>();
     ComponentRegistry::Register<ObjectsPool>();
     ComponentRegistry::Register<EffectActivity>();
+    ComponentRegistry::Register<Autopilot>();
     ComponentRegistry::Register<PlayerWheelsRotation>();
     ComponentRegistry::Register<PlayerShadow>();
     ComponentRegistry::Register<BonusActivity>();

@@ -155,10 +155,14 @@ Scene& Engine::ReplaceScenes(std::string_view name) {
 }
 
 void Engine::KeepAcrossScenes(SceneObject& object) {
+    MoveToScene(object, *persistent_);
+}
+
+void Engine::MoveToScene(SceneObject& object, Scene& scene) {
     SceneObject& root = object.transform_.Root();
-    if (root.scene_ == persistent_)
+    if (root.scene_ == &scene || root.destroyed_)
         return;
-    Reparent(root, *persistent_->root_, persistent_->root_->transform_.children_.size());
+    Reparent(root, *scene.root_, scene.root_->transform_.children_.size());
     RefreshActive(root); // a tree taken from an assets scene comes to life here
 }
 

@@ -110,6 +110,10 @@ public:
     Scene& ReplaceScenes(std::string_view name);
     /// Moves the root of `object`'s tree into the persistent scene.
     void KeepAcrossScenes(SceneObject& object);
+    /// Moves the root of `object`'s tree to the end of `scene`'s roots. Objects of
+    /// different scenes never touch in physics, so a kept object that is to meet a level's
+    /// objects goes into the level's scene, and back when it is kept again.
+    void MoveToScene(SceneObject& object, Scene& scene);
     /// Moves every root of `from`, in order, to the end of `to`'s roots and brings them to
     /// life together when `to` is live: the active flags of every moved tree first, then
     /// creation and OnEnable depth first, tree by tree (a scene file built out of sight

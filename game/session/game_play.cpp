@@ -508,6 +508,31 @@ bool GamePlay::IsInWrongDirection(std::int32_t currentLane) const {
     return RunMode() == GameMode::Double && currentLane > kLastCalmTrafficLane;
 }
 
+// --- what the traffic asks ---
+
+engine::SceneObject* GamePlay::PlayerCar() const {
+    PlayerMovement* car = _player.Get();
+    return car ? &car->Object() : nullptr;
+}
+
+float GamePlay::BetDistanceKm() const {
+    // A choice outside the configuration is reported there and races no distance.
+    const WorldBetInfo* bet = Configurations::Instance().Bet(MultiModeUI::multGameMode);
+    return bet ? static_cast<float>(std::max(0, bet->distance)) : 0.0f;
+}
+
+std::int32_t GamePlay::DifficultyValue() const {
+    const PlayerMovement* car = _player.Get();
+    const EndlessPlayer* follower =
+        car ? car->Object().FindComponentBelow<EndlessPlayer>() : nullptr;
+    return follower ? follower->GetDifficultyValue() : 0;
+}
+
+void GamePlay::ShowHideOnTimerSheet(bool isPostive, bool show) {
+    if (InGameUIPage* page = ActiveInGamePage())
+        page->ShowHideOnTimerSheet(isPostive, show);
+}
+
 void GamePlay::OnBonusCollected(const BonusActivity::BonusData& bonData) {
     if ((_player && _player->isDead) || bonData.type != ObjectType::BonusCoin)
         return;

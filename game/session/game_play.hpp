@@ -141,6 +141,12 @@ public:
     void OnGameover();
     void OnBonusCollected(const BonusActivity::BonusData& bonData);
 
+    // --- what the traffic asks (RaceSession) ---
+    engine::SceneObject* PlayerCar() const override;
+    float BetDistanceKm() const override;
+    std::int32_t DifficultyValue() const override;
+    void ShowHideOnTimerSheet(bool isPostive, bool show) override;
+
     /// The in-race display when it is showing, else null.
     InGameUIPage* ActiveInGamePage() const;
 

@@ -5,6 +5,7 @@
 #include "game/session/configurations.hpp"
 #include "game/session/game_core.hpp"
 #include "game/session/game_initializer.hpp"
+#include "game/vehicles/autopilot.hpp"
 
 #include <string>
 
@@ -34,6 +35,13 @@ bool StartRace(engine::Engine& engine, const RaceRequest& request, std::string& 
         core->SetCurrentWorld(*request.world);
     }
     core->gameMode = request.mode;
+    // The driver sits beside the core: the session swaps cars during a run, and it drives
+    // whichever is the run's car.
+    Autopilot* pilot = core->Object().FindComponent<Autopilot>();
+    if (request.autopilot && !pilot)
+        core->Object().AddComponent<Autopilot>();
+    else if (!request.autopilot && pilot)
+        core->GetEngine().Destroy(*pilot);
     if (request.report) {
         RaceStats* stats = core->Object().FindComponent<RaceStats>();
         if (!stats)

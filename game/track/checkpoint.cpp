@@ -4,6 +4,7 @@
 #include "engine/physics/collider.hpp"
 #include "game/ui/ui_manager.hpp"
 #include "game/vehicles/rival_car.hpp"
+#include "game/vehicles/vehicle_contact.hpp"
 
 namespace game {
 
@@ -14,7 +15,8 @@ void Checkpoint::OnEnable() {
 
 void Checkpoint::OnTriggerEnter(engine::Collider& other) {
     engine::SceneObject& object = other.Object();
-    if (object.CompareTag("Player") && !entered) {
+    // The car's collider may sit on a child of the car, which carries no tag itself.
+    if (IsPlayerCollider(other) && !entered) {
         entered = true;
         // No screen manager (a bare test level): the pass is still counted.
         if (UIManager* ui = UIManager::FindInstance())

@@ -21,6 +21,10 @@ public:
     std::int32_t interfaceDistance = 0;
     /// The results page is showing.
     bool gameOverPageShown = false;
+    /// The road timer sheet under the car adds time (true) or takes it.
+    bool isPositiveTimer = false;
+    /// The timer-sheet indicator is showing.
+    bool timerSheetShown = false;
     int startRefreshes = 0;
     /// The wrong-lane sign is showing.
     bool wrongLaneShown = false;
@@ -34,6 +38,11 @@ public:
     void OnRestartRace() { interfaceDistance = 0; }
     /// Shows or hides the wrong-lane sign.
     void IsInWrongLane(bool show) { wrongLaneShown = show; }
+    /// The car has driven onto (`status`) or off a road timer sheet.
+    void ShowHideOnTimerSheet(bool isPositive, bool status) {
+        isPositiveTimer = isPositive;
+        timerSheetShown = status;
+    }
 
 protected:
     void OnEnable() override;

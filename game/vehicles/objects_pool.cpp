@@ -176,12 +176,28 @@ engine::SceneObject* ObjectsPool::GetUnusedObjectFromPool(Pool& pool) {
     return pool.GetFreeObject();
 }
 
+void ObjectsPool::Park(engine::SceneObject& object) {
+    object.SetActive(false);
+    if (engine::Engine* engine = engine::Engine::Current())
+        engine->KeepAcrossScenes(object);
+}
+
+engine::SceneObject* ObjectsPool::HandOut(engine::SceneObject* object) {
+    // Objects of different scenes never touch: a copy in use joins the level's scene, so
+    // that the player's car hits traffic and collects coins; a free copy waits in the
+    // persistent scene again (Park).
+    if (object)
+        if (engine::Engine* engine = engine::Engine::Current())
+            engine->MoveToScene(*object, engine->ActiveScene());
+    return object;
+}
+
 engine::SceneObject* ObjectsPool::GetUnusedObject(ObjectType type) {
     Pool* pool = PoolOf(type);
     if (!pool)
         return nullptr;
     if (engine::SceneObject* found = GetUnusedObjectFromPool(*pool))
-        return found;
+        return HandOut(found);
     engine::log::Info("Pool limit exceeded for {} Increasing size of pool now!",
                       ObjectTypeName(type));
     int templateIndex = 0;
@@ -193,7 +209,7 @@ engine::SceneObject* ObjectsPool::GetUnusedObject(ObjectType type) {
         return nullptr;
     pool->AddObject(*copy);
     pool->SetUsedObject(*copy);
-    return copy;
+    return HandOut(copy);
 }
 
 engine::SceneObject* ObjectsPool::RequestObject(ObjectType type) {
@@ -248,7 +264,7 @@ void ObjectsPool::NotifyDestroyingParent(engine::SceneObject& currObject, Object
         return;
     }
     pool->SetFreeObject(currObject);
-    currObject.SetActive(false);
+    Park(currObject);
 }
 
 void ObjectsPool::NotifyDestroyingExplosion(engine::SceneObject* parent) {
@@ -261,7 +277,7 @@ void ObjectsPool::NotifyDestroyingExplosion(engine::SceneObject* parent) {
                 if (!entry.isFree && entry.Object()) {
                     engine::SceneObject& object = *entry.Object();
                     pool->SetFreeObject(object);
-                    object.SetActive(false);
+                    Park(object);
                 }
         }
         return;
@@ -275,7 +291,7 @@ void ObjectsPool::NotifyDestroyingExplosion(engine::SceneObject* parent) {
             continue;
         if (smoke)
             smoke->SetFreeObject(child);
-        child.SetActive(false);
+        Park(child);
     }
 }
 

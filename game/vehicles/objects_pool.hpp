@@ -67,8 +67,9 @@ private:
 };
 
 /// Owns the copies of traffic cars, coins, effects and checkpoints, by kind. The set-up
-/// (`poolList`) is scene data; the copies live in the persistent scene, so they outlive
-/// scene changes, until the next `DestroyPoolElements`.
+/// (`poolList`) is scene data; free copies wait in the persistent scene, so they outlive
+/// scene changes, until the next `DestroyPoolElements`; a copy in use is in the active
+/// scene, whose physics it has to share.
 class ObjectsPool : public Singleton<ObjectsPool> {
 public:
     /// One kind's set-up: copies of each template, `quantity` per template.
@@ -137,6 +138,10 @@ private:
     void InitializePool(std::int32_t quantity, ObjectType type);
     /// One inactive copy of template `templateIndex` of `type`, named and counted.
     engine::SceneObject* MakeCopy(ObjectType type, int templateIndex);
+    /// A copy handed out goes into the active scene, where the level it plays in is.
+    static engine::SceneObject* HandOut(engine::SceneObject* object);
+    /// A copy taken back: inactive, and waiting in the persistent scene.
+    static void Park(engine::SceneObject& object);
     /// Kinds that have an entry in the running set-up (with a pool or none).
     std::array<bool, kObjectTypeCount> listed_{};
 };

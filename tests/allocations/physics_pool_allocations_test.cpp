@@ -8,21 +8,15 @@
 #include "engine/physics/physics_system.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "tests/allocations/alloc_counter.hpp"
+#include "tests/allocations/back_end_alloc_counter.hpp"
 #include "tests/support/engine_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
-
-// The back end's allocator hook (it allocates with malloc, which the counter does not see).
-using BackEndAlloc = void*(std::size_t);
-using BackEndFree = void(void*);
-void btAlignedAllocSetCustom(BackEndAlloc* allocFunc, BackEndFree* freeFunc);
 
 namespace {
 
@@ -34,19 +28,6 @@ using engine::SceneObject;
 using engine::Vector3;
 using lanefire::alloc::CountDuring;
 using lanefire::test::EngineTest;
-
-#if !defined(LANEFIRE_ALLOC_COUNTER_UNDER_ASAN)
-// The back end keeps its own malloc and free, counted as operator new is.
-void* CountedBackEndAlloc(std::size_t size) {
-    lanefire::alloc::detail::Counters& c = lanefire::alloc::detail::t_counters;
-    if (c.on)
-        ++c.count;
-    return std::malloc(size);
-}
-void BackEndFree(void* p) {
-    std::free(p);
-}
-#endif
 
 class ZoneProbe : public Behaviour {
 public:
@@ -100,6 +81,7 @@ protected:
 };
 
 TEST_F(PhysicsPoolTest, DeactivatingAndReactivatingPooledBodiesDoesNotAllocate) {
+    lanefire::alloc::CountPhysicsBackEnd();
     constexpr int kCars = 8;
     constexpr int kFrames = 240;
     SceneObject& zone = Make("Zone");

@@ -98,6 +98,10 @@ struct Piece {
 Piece Straight(float length) {
     return {game::MarkType::Rect, length, 0.0f, 1.0f};
 }
+// The cars drive straight along +z in lanes at fixed x, so a swing may move the road no
+// more than a little aside: about R·θ² at the widest (0.57 m at 300 m and 2.5°), well inside
+// half a lane. A wider swing would take the road out from under the cars.
+constexpr float kSwingAngle = 2.5f;
 // A swing out to one side and back onto the same line: half the angle one way, the whole
 // angle the other way, half the first way again; the heading and the line are as before.
 void Swing(std::vector<Piece>& out, float radius, float angle, float dir) {
@@ -858,14 +862,14 @@ bool Generator::MakeBlock(const Style& style, const BlockDef& def, int index) {
     switch (def.kind) {
     case Kind::Bend:
         pieces = {Straight(12.0f)};
-        Swing(pieces, 300.0f, 10.0f, def.dir);
+        Swing(pieces, 300.0f, kSwingAngle, def.dir);
         pieces.push_back(Straight(12.0f));
         break;
     case Kind::Snake:
         pieces = {Straight(10.0f)};
-        Swing(pieces, 250.0f, 9.0f, 1.0f);
+        Swing(pieces, 250.0f, kSwingAngle, 1.0f);
         pieces.push_back(Straight(8.0f));
-        Swing(pieces, 250.0f, 9.0f, -1.0f);
+        Swing(pieces, 250.0f, kSwingAngle, -1.0f);
         pieces.push_back(Straight(10.0f));
         break;
     case Kind::Fork:

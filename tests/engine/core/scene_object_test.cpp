@@ -556,6 +556,25 @@ TEST_F(KeepAcrossScenesTest, KeptTreesSurviveReplaceScenesWhileTheRestIsDestroye
     ExpectNoErrors();
 }
 
+TEST_F(KeepAcrossScenesTest, AKeptTreeMovedIntoALevelGoesWithTheLevel) {
+    SceneObject& car = Make("Car");
+    Make("Wheel", &car);
+    engine.KeepAcrossScenes(car);
+    Scene& level = engine.ReplaceScenes("Level");
+    engine.MoveToScene(car, level);
+    EXPECT_EQ(&car.GetScene(), &level);
+    EXPECT_EQ(&car.GetTransform().Child(0).GetScene(), &level);
+    EXPECT_TRUE(car.ActiveInHierarchy());
+    engine.MoveToScene(car.GetTransform().Child(0), engine.PersistentScene()); // its root goes
+    EXPECT_EQ(&car.GetScene(), &engine.PersistentScene());
+    engine.MoveToScene(car, level);
+    const Ref<SceneObject> carRef(&car);
+    engine.ReplaceScenes("Menu");
+    Step(1);
+    EXPECT_EQ(carRef.Get(), nullptr);
+    ExpectNoErrors();
+}
+
 TEST_F(KeepAcrossScenesTest, AKeptTreeTakenFromAnAssetsSceneComesToLife) {
     Scene& assets = engine.CreateScene("Templates", Scene::Kind::Assets);
     SceneObject& panel = engine.CreateObject("ExitPanel", nullptr, &assets);

@@ -22,7 +22,6 @@ protected:
     engine::Scene& templates = engine.CreateScene("templates", engine::Scene::Kind::Assets);
     engine::SceneObject* carTemplate = nullptr;
     game::GameInitializer* starter = nullptr;
-    game::ObjectsPool* pool = nullptr;
     lanefire::test::BlockKit blocks{engine};
 
     GameInitializerTest() {
@@ -36,7 +35,6 @@ protected:
         carTemplate->AddComponent<game::EndlessPlayer>();
         core->selectedCar = carTemplate;
         session->car1 = carTemplate;
-        pool = &Make("ObjectsPool").AddComponent<game::ObjectsPool>();
         // One pooled coin shows when the pools are filled and emptied.
         game::ObjectsPool::PoolData coins;
         coins.objType = game::ObjectType::BonusCoin;

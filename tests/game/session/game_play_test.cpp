@@ -288,14 +288,13 @@ TEST_F(GamePlayTest, NitroKeepsATimedOutRunGoingUntilTheFrameAfterItEnds) {
 
 TEST_F(GamePlayTest, AnOnlineRaceEndsInTheLobbyAndLeavesTheRun) {
     // The rival goes back to the pool of rival cars.
-    auto& pool = Make("ObjectsPool").AddComponent<game::ObjectsPool>();
     game::ObjectsPool::PoolData rivals;
     rivals.objType = game::ObjectType::MultModeCar;
     rivals.objTemplates.emplace_back(&Make("RivalTemplate"));
     rivals.objTemplates.back()->SetActive(false);
     rivals.quantity = 1;
-    pool.poolList.push_back(rivals);
-    pool.FillPools();
+    pool->poolList.push_back(rivals);
+    pool->FillPools();
     auto& rival = Make("Rival");
     rival.SetTag("RivalCar");
     StartRun(GameMode::Multi);

@@ -1,10 +1,6 @@
 // A headless run of the racer scene from its real files: the run start, the ready phase,
 // racing, and the end of a time trial by its timer.
 
-#include "engine/physics/physics_system.hpp"
-#include "engine/scene/resources.hpp"
-#include "engine/scene/scene_manager.hpp"
-#include "engine/scene/template_library.hpp"
 #include "game/data/player_data_persistant.hpp"
 #include "game/game.hpp"
 #include "game/session/configurations.hpp"
@@ -14,8 +10,11 @@
 #include "game/track/endless_track.hpp"
 #include "game/track/level_manager.hpp"
 #include "game/ui/in_game_ui_page.hpp"
+#include "game/vehicles/autopilot.hpp"
+#include "game/vehicles/opponent_movement.hpp"
 #include "game/vehicles/player_movement.hpp"
 #include "game/vehicles/spawn_manager.hpp"
+#include "tests/game/session/racer_fixture.hpp"
 #include "tests/game/session/session_fixture.hpp"
 #include "tests/support/engine_fixture.hpp"
 
@@ -47,26 +46,7 @@ public:
     }
 };
 
-class RacerRunTest : public lanefire::test::EngineTest {
-protected:
-    std::filesystem::path assets = engine::FindAssetsFolder("lanefire_game_tests");
-    engine::PhysicsSystem physics{engine};
-    engine::Resources resources{assets};
-    engine::TemplateLibrary templates{engine, assets, &resources};
-    engine::SceneManager scenes{engine, assets / "scenes" / "scenes.json", &resources};
-
-    RacerRunTest() {
-        game::Setup(engine);
-        engine.SetService(&resources);
-        game::Configurations::SetInstance(nullptr);
-        game::PlayerDataPersistant::ResetInstance();
-    }
-    ~RacerRunTest() override {
-        engine.SetService<engine::Resources>(nullptr);
-        game::Configurations::SetInstance(nullptr);
-        game::PlayerDataPersistant::ResetInstance();
-    }
-};
+using RacerRunTest = lanefire::test::RacerSceneTest;
 
 TEST_F(RacerRunTest, ATimeTrialRunsFromItsStartToTheEndOfItsTimer) {
     ASSERT_TRUE(scenes.LoadSceneNow("Racer"));
@@ -82,6 +62,8 @@ TEST_F(RacerRunTest, ATimeTrialRunsFromItsStartToTheEndOfItsTimer) {
     auto& recorder = level->Object().AddComponent<RunRecorder>();
 
     core->gameMode = game::GameMode::TimeTrial;
+    // The game's own driver keeps the car out of the traffic for the whole timer.
+    core->Object().AddComponent<game::Autopilot>();
     auto* starter = engine.FindComponent<game::GameInitializer>(true);
     ASSERT_NE(starter, nullptr);
     starter->Object().SetActive(true); // what the booster screen does
@@ -103,8 +85,20 @@ TEST_F(RacerRunTest, ATimeTrialRunsFromItsStartToTheEndOfItsTimer) {
     EXPECT_EQ(car->customizationData.carId, game::CarID::Car1);
     auto* spawner = session->spawnManager.Get();
     ASSERT_NE(spawner, nullptr);
-    EXPECT_EQ(spawner->lastSpawnCount, game::GamePlay::kReadyTrafficCount);
-    EXPECT_EQ(spawner->raceStarts, 0);
+    // The ready phase's line of traffic, 200, 272, 344 and 416 m ahead of the car.
+    ASSERT_EQ(spawner->ActiveOpponents().size(),
+              static_cast<std::size_t>(game::GamePlay::kReadyTrafficCount));
+    const float carZ = car->Object().GetTransform().Position().z;
+    for (std::size_t i = 0; i < spawner->ActiveOpponents().size(); ++i) {
+        engine::SceneObject* traffic = spawner->ActiveOpponents()[i].Get();
+        ASSERT_NE(traffic, nullptr);
+        EXPECT_NE(traffic->FindComponent<game::OpponentMovement>(), nullptr);
+        EXPECT_NEAR(traffic->GetTransform().Position().z - carZ,
+                    200.0f + game::GamePlay::kReadyTrafficSpacing * static_cast<float>(i), 1.0f);
+    }
+    EXPECT_TRUE(spawner->started);
+    // The time trial adds the road timer sheets to the spawn classes.
+    EXPECT_EQ(spawner->objectsToSpawn.size(), 4u);
     EXPECT_FALSE(session->GamePlayStarted()); // the ready phase holds the clock
 
     // The set-up announced the run in this order: the old run's end and the new run's start
@@ -113,7 +107,6 @@ TEST_F(RacerRunTest, ATimeTrialRunsFromItsStartToTheEndOfItsTimer) {
               recorder.events);
 
     Step(12); // past the 0.1 s ready phase
-    EXPECT_EQ(spawner->raceStarts, 1);
     EXPECT_TRUE(session->GamePlayStarted());
     EXPECT_EQ(session->GamePlayTime(), game::GamePlay::kTimeTrialTime);
 
@@ -134,8 +127,8 @@ TEST_F(RacerRunTest, ATimeTrialRunsFromItsStartToTheEndOfItsTimer) {
     const engine::Ref<game::PlayerMovement> runCar(car);
     Step(60);
     EXPECT_EQ(log.Count(engine::LogLevel::Info, "Player heard OnTimeEnded"), 1u);
-    // The car drove off by itself (nobody steers it round the road works it meets), stopped
-    // for good and left its distance in the profile; a fresh, stopped car took its place.
+    // The car stopped for good once the time was up and left its distance in the profile; a
+    // fresh, stopped car took its place.
     EXPECT_EQ(runCar.Get(), nullptr);
     ASSERT_NE(session->Player(), nullptr);
     EXPECT_TRUE(session->Player()->isDead);

@@ -1,8 +1,8 @@
 #pragma once
 // A small racer level for the session tests: clock, core, level root with the session and
-// a car below it, the in-race page (hidden), the spawner and the sound manager, on a
-// configuration of three worlds and two bets. The car and the camera carry ears that
-// write what the session tells them into the captured log.
+// a car below it, the in-race page (hidden), the spawner with a pool of plain traffic cars
+// and the sound manager, on a configuration of three worlds and two bets. The car and the camera
+// carry ears that write what the session tells them into the captured log.
 
 #include "engine/core/log.hpp"
 #include "game/audio/sound_manager.hpp"
@@ -17,6 +17,8 @@
 #include "game/ui/multi_mode_ui.hpp"
 #include "game/ui/ui_manager.hpp"
 #include "game/vehicles/follow_player.hpp"
+#include "game/vehicles/objects_pool.hpp"
+#include "game/vehicles/opponent_movement.hpp"
 #include "game/vehicles/player_movement.hpp"
 #include "game/vehicles/spawn_manager.hpp"
 #include "tests/support/engine_fixture.hpp"
@@ -66,6 +68,8 @@ protected:
     game::GameCore* core = nullptr;
     game::PlayerMovement* car = nullptr;
     game::SpawnManager* spawner = nullptr;
+    /// Holds traffic; a test adds the kinds it needs and fills the pools again.
+    game::ObjectsPool* pool = nullptr;
     game::SoundManager* sound = nullptr;
     game::UIManager* ui = nullptr;
     game::InGameUIPage* page = nullptr;
@@ -83,6 +87,13 @@ protected:
         car = &carObject.AddComponent<game::PlayerMovement>();
         carObject.AddComponent<SessionEars>();
         spawner = &Make("SpawnManager", &level->Object()).AddComponent<game::SpawnManager>();
+        // The ready phase's traffic comes from the pool: a plain car, enough copies for it.
+        auto& trafficTemplate = Make("TrafficTemplate");
+        trafficTemplate.SetActive(false);
+        trafficTemplate.AddComponent<game::OpponentMovement>();
+        pool = &Make("ObjectsPool").AddComponent<game::ObjectsPool>();
+        pool->poolList.push_back({game::ObjectType::TrafficVehicle, {&trafficTemplate}, 8});
+        pool->FillPools();
         camera = &Make("MainCamera").AddComponent<game::FollowPlayer>();
         camera->Object().AddComponent<SessionEars>();
         session = &Make("GamePlay", &level->Object()).AddComponent<game::GamePlay>();

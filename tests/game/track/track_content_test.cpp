@@ -178,7 +178,10 @@ TEST_F(TrackContent, RoadRunsUnbrokenFromTheEntryToEachExitAndBendsComeBack) {
             EXPECT_LE(std::abs(exit.x), 8.0f) << "a joint strays from the line";
         }
         if (name.find("bend") != std::string::npos || name.ends_with("/snake")) {
-            EXPECT_GT(widest, 2.5f) << "a bend that does not bend";
+            EXPECT_GT(widest, 0.3f) << "a bend that does not bend";
+            // The cars drive straight along +z in lanes at fixed x: a road swung further
+            // aside than a fraction of a lane leaves them on the verge or in the barrier.
+            EXPECT_LT(widest, 1.0f) << "a bend that takes the road from under the lanes";
         }
     }
 }

@@ -130,6 +130,26 @@ TEST_F(ObjectsPoolTest, ReturnedObjectsAreDetachedInactiveAndFreeOnce) {
     ExpectNoErrors();
 }
 
+// Objects of different scenes never touch: a copy in use plays in the level's (active)
+// scene, and a free one waits in the persistent scene again.
+TEST_F(ObjectsPoolTest, ACopyInUseIsInTheActiveSceneAndAFreeOneWaitsAcrossScenes) {
+    Configure(ObjectType::TrafficVehicle, {&Template("Car")}, 1);
+    pool->FillPools();
+    engine::SceneObject* car = pool->RequestObject(ObjectType::TrafficVehicle);
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(&car->GetScene(), &ActiveScene());
+    pool->NotifyDestroyingParent(*car, ObjectType::TrafficVehicle);
+    EXPECT_EQ(&car->GetScene(), &engine.PersistentScene());
+    EXPECT_FALSE(car->ActiveSelf());
+    // After a scene change (the pool kept too), the copy is handed out into the new scene.
+    engine.KeepAcrossScenes(pool->Object());
+    engine::Scene& next = engine.ReplaceScenes("NextLevel");
+    Step();
+    ASSERT_EQ(pool->RequestObject(ObjectType::TrafficVehicle), car);
+    EXPECT_EQ(&car->GetScene(), &next);
+    ExpectNoErrors();
+}
+
 TEST_F(ObjectsPoolTest, SmokePlaysAMetreHigherAndGoesBackWhenDone) {
     Configure(ObjectType::Smoke, {&Template("Puff")}, 1);
     pool->FillPools();

@@ -1,6 +1,6 @@
 // The intrusive list of scene components.
 
-#include "game/track/list_g.hpp"
+#include "game/core/list_g.hpp"
 
 #include <gtest/gtest.h>
 
