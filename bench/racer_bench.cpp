@@ -37,7 +37,7 @@ void BM_RacerFrame(benchmark::State& state) {
         if (game::GamePlay* session = game::GamePlay::FindInstance())
             if (game::SpawnManager* spawner = session->spawnManager.Get())
                 spawner->SpawnTrafficRandomly(0.0f, static_cast<int>(state.range(0)), 12.0f);
-        racer.Step(300);
+        racer.Step(7200);
         std::uint64_t allocations = 0;
         for (auto _ : state)
             allocations += lanefire::alloc::CountDuring([&] { racer.Step(); });

@@ -18,6 +18,13 @@ void RaceStats::OnFrame() {
         // run's distance is the furthest any of its cars has got.
         report.distance = std::max(report.distance, car->distance);
         report.topSpeedKmh = std::max(report.topSpeedKmh, car->Velocity().z * 3.6f);
+        // The car stamps each collision it handles (at most one a second); touching the
+        // road is not one of them.
+        const float handled = car->avoidFrequentCollisionTime;
+        if (handled >= 0.0f && handled != lastCollisionTime_) {
+            lastCollisionTime_ = handled;
+            ++report.hits;
+        }
     }
     if (target)
         *target = report;

@@ -32,11 +32,16 @@ bool IsRoadWorks(const engine::SceneObject* object) {
     return false;
 }
 
+// Where the car drives in traffic lane k: its middle player lane, which is not quite the
+// traffic lane's middle on the outer lanes.
+float DrivingX(std::int32_t trafficLane) {
+    return LaneLayout::PlayerLaneX(MiddlePlayerLane(trafficLane));
+}
+
 std::int32_t NearestTrafficLane(float x) {
     std::int32_t best = 0;
     for (std::int32_t k = 1; k < LaneLayout::LANE_COUNT; ++k)
-        if (std::abs(LaneLayout::TrafficLaneX(k) - x) <
-            std::abs(LaneLayout::TrafficLaneX(best) - x))
+        if (std::abs(DrivingX(k) - x) < std::abs(DrivingX(best) - x))
             best = k;
     return best;
 }
@@ -81,7 +86,7 @@ void Autopilot::Look(const PlayerMovement& car, const SpawnManager& spawner) {
         const engine::Vector3 p = object->GetTransform().Position();
         const float dz = p.z - at.z;
         for (std::int32_t k = 0; k < LaneLayout::LANE_COUNT; ++k) {
-            if (std::abs(p.x - LaneLayout::TrafficLaneX(k)) > kLaneHalfWidth)
+            if (std::abs(p.x - DrivingX(k)) > kLaneHalfWidth)
                 continue;
             LaneView& lane = lanes_[static_cast<std::size_t>(k)];
             if (kind->type == ObjectType::TrafficVehicle || kind->type == ObjectType::MultModeCar) {
@@ -103,20 +108,23 @@ void Autopilot::LookForRoadWorks(const engine::Vector3& at, float look) {
     const engine::PhysicsSystem* physics = engine::PhysicsSystem::Current();
     if (!physics)
         return;
-    // Along each lane at the height of the cones, from a car length behind the car, down its
-    // middle and a car's half width to either side (works on a bend stand across two lanes):
-    // works beside the car block moving over, works ahead shorten the lane's clear road.
+    // Along each lane at the height of the cones, from a car length behind the car, down the
+    // line the car would drive and a car's half width to either side (works on a bend stand across
+    // two lanes): works beside the car block moving over, works ahead shorten the lane's clear
+    // road.
     for (std::int32_t k = 0; k < LaneLayout::LANE_COUNT; ++k) {
         LaneView& lane = lanes_[static_cast<std::size_t>(k)];
         for (const float side : {-kCarHalfWidth, 0.0f, kCarHalfWidth}) {
-            const engine::Vector3 origin{LaneLayout::TrafficLaneX(k) + side,
-                                         at.y + kRoadWorksRayHeight, at.z - kSideLook};
+            const engine::Vector3 origin{DrivingX(k) + side, at.y + kRoadWorksRayHeight,
+                                         at.z - kSideLook};
             physics->RaycastAll(origin, engine::Vector3::Forward(), hits_, look + kSideLook);
             for (const engine::RaycastHit& hit : hits_) {
                 if (!IsRoadWorks(hit.object))
                     continue;
                 const float dz = hit.point.z - at.z;
-                if (dz < kSideLook)
+                // Works level with the car block moving over; works a car length ahead
+                // can still be passed on the way across to a clear lane.
+                if (dz < kWorksBeside)
                     lane.sideBlocked = true;
                 lane.clear = std::min(lane.clear, std::max(0.0f, dz - kStopMargin));
                 break; // the nearest piece of works is the one that counts

@@ -29,8 +29,10 @@ public:
     static constexpr float kLaneHalfWidth = 2.4f;
     /// Nitro only with this much clear road ahead, metres.
     static constexpr float kNitroClear = 160.0f;
-    /// Road works this close behind or ahead of the car block moving into their lane, m.
+    /// Rays for road works start this far behind the car, m.
     static constexpr float kSideLook = 8.0f;
+    /// Road works closer ahead than this (or beside the car) block moving into their lane, m.
+    static constexpr float kWorksBeside = 4.0f;
     /// Clear road ends this far before whatever is in the lane, m.
     static constexpr float kStopMargin = 6.0f;
     /// Half the player's car's width, and a little to spare, m.

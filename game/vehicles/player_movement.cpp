@@ -469,6 +469,10 @@ void PlayerMovement::OnCollisionEnter(const engine::Collision& collision) {
     // A car stopped for good takes no more hits: traffic running into it costs nothing.
     if (isDead)
         return;
+    // The road under the car is no hit: a new piece of it coming under the wheels touches
+    // the car from below, and would otherwise halve its speed at every joint.
+    if (TouchesFromBelowOnly(collision))
+        return;
     // At most one hit per second of game time. A clock that went back (restarted) lets the
     // next hit through.
     const float since = now - avoidFrequentCollisionTime;
@@ -503,6 +507,15 @@ void PlayerMovement::OnCollisionEnter(const engine::Collision& collision) {
     timeLostForHit = HitSlowDown();
     if (own)
         Kick(*own);
+}
+
+bool PlayerMovement::TouchesFromBelowOnly(const engine::Collision& collision) {
+    if (collision.rigidbody || collision.ContactCount() == 0)
+        return false;
+    for (std::size_t i = 0; i < collision.ContactCount(); ++i)
+        if (std::abs(collision.GetContact(i).normal.y) < kSurfaceNormalY)
+            return false;
+    return true;
 }
 
 void PlayerMovement::Blink() {

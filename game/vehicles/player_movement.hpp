@@ -267,6 +267,10 @@ protected:
     void OnPhysicsStep() override;
     void OnFrame() override;
     void OnCollisionEnter(const engine::Collision& collision) override;
+    /// Whether a static collider touches the car only from below or above (the road's
+    /// surface): contact normals at least this upright.
+    static constexpr float kSurfaceNormalY = 0.7f;
+    static bool TouchesFromBelowOnly(const engine::Collision& collision);
 
 private:
     RaceSession* Session() const;

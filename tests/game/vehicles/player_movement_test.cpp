@@ -345,6 +345,29 @@ TEST_F(HitTest, AHitCostsHealthWhereTheModeCountsHitsAndTheCarIsNotProtected) {
     ExpectNoErrors(); // the effects and sounds need no receiver
 }
 
+// The road's surface touches the car from below wherever a new piece of it comes under the
+// wheels: that is driving, not a hit, while a static wall ahead is one.
+TEST_F(HitTest, TheRoadUnderTheCarIsNoHitAStaticWallIs) {
+    PlayerMovement& car = MakeCarWithObstacle("Untagged");
+    Place(car, 0.0f, 100.0f, {0.0f, 0.0f, 40.0f});
+    engine::SceneObject& ground = Make("Ground");
+    ground.GetTransform().SetPosition({0.0f, -0.2f, 150.0f});
+    ground.AddComponent<engine::BoxCollider>().size = {20.0f, 1.0f, 200.0f};
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_NE(car.lastCollisionTime, -1.0f) << "the car never touched the road";
+    EXPECT_EQ(car.avoidFrequentCollisionTime, -1.0f);
+    EXPECT_GT(Body(car).Velocity().z, 35.0f) << "the road slowed the car";
+
+    engine::SceneObject& wall = Make("Wall");
+    const engine::Vector3 p = car.Object().GetTransform().Position();
+    wall.GetTransform().SetPosition({p.x, 1.0f, p.z + 6.0f});
+    wall.AddComponent<engine::BoxCollider>().size = {4.0f, 2.0f, 1.0f};
+    for (int i = 0; i < 10 && car.avoidFrequentCollisionTime == -1.0f; ++i)
+        Frame();
+    EXPECT_NE(car.avoidFrequentCollisionTime, -1.0f) << "the wall was not a hit";
+}
+
 TEST_F(HitTest, AHitHalvesTheSpeedSlowsThePushAndKicksTheCarAside) {
     struct Case {
         const char* name;
