@@ -49,6 +49,7 @@ TEST(RacerAudio, EachWorldRacesToItsOwnMusicAndTheEngineRisesWithSpeed) {
         ASSERT_NE(car, nullptr);
         ASSERT_TRUE(car->engineSource->IsPlaying());
         EXPECT_GT(car->engineSource->pitch, car->minEnginePitch);
+        EXPECT_FLOAT_EQ(car->engineSource->volume, 1.0f);
 
         std::vector<float> mix(2 * 4410);
         ASSERT_TRUE(audio->RenderLoopback(mix));
