@@ -50,9 +50,10 @@ protected:
     }
     ~SoundManagerTest() override { engine.SetService<game::LevelRoot>(nullptr); }
 
-    /// Makes the manager (reading the stored switches) under the level and starts it.
-    SoundManager& Create() {
-        engine::SceneObject& o = Make("SoundManager", &levelObject);
+    /// Makes the manager (reading the stored switches) under the level, or at the scene's
+    /// root where the clock's notices do not reach it, and starts it.
+    SoundManager& Create(bool inLevel = true) {
+        engine::SceneObject& o = Make("SoundManager", inLevel ? &levelObject : nullptr);
         o.SetActive(false);
         sound = &o.AddComponent<SoundManager>();
         sound->musicMainMenu = menu;
@@ -184,10 +185,12 @@ TEST_F(SoundManagerTest, TheApplicationPausesAndResumesEverySource) {
         const char* what;
         bool gamePausedFirst;
         bool byFocus;
+        bool inLevel;
     };
-    for (const Case c : {Case{"background", false, false}, Case{"focus", false, true},
-                         Case{"background, game paused", true, false}}) {
-        SoundManager& s = Create();
+    for (const Case c : {Case{"background", false, false, true}, Case{"focus", false, true, true},
+                         Case{"background, game paused", true, false, true},
+                         Case{"background, manager outside the level", false, false, false}}) {
+        SoundManager& s = Create(c.inLevel);
         s.PlayInGameMusic();
         s.PlayEndingTimeSound();
         Render(0.1);
@@ -294,6 +297,22 @@ TEST_F(SoundManagerTest, AFadeTakesTheRaceMusicAndTheCarEngineDownAndBack) {
     Step(120);
     EXPECT_FLOAT_EQ(s.bgSource->volume, 1.0f);
     EXPECT_FLOAT_EQ(carSounds.engineSource->volume, 1.0f);
+}
+
+TEST_F(SoundManagerTest, PlaySoundPlaysWhenShownOnlyWithSoundsOn) {
+    SoundManager& s = Create();
+    for (const bool on : {true, false}) {
+        if (s.soundsOn != on)
+            s.ToggleSoundsOnOff();
+        engine::SceneObject& o = Make("Banner");
+        o.SetActive(false);
+        engine::AudioSource& source = o.AddComponent<engine::AudioSource>();
+        source.clip = coin;
+        source.playOnEnable = false;
+        o.AddComponent<game::PlaySound>();
+        o.SetActive(true);
+        EXPECT_EQ(source.IsPlaying(), on) << "sounds " << on;
+    }
 }
 
 struct OneWorld final : game::WorldRoad {
