@@ -11,6 +11,7 @@
 #include "game/core/time_manager.hpp"
 #include "game/track/track_controller.hpp"
 #include "game/track/world_road.hpp"
+#include "game/ui/ui_manager.hpp"
 #include "tests/engine/audio/audio_test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -313,6 +314,15 @@ TEST_F(SoundManagerTest, PlaySoundPlaysWhenShownOnlyWithSoundsOn) {
         o.SetActive(true);
         EXPECT_EQ(source.IsPlaying(), on) << "sounds " << on;
     }
+}
+
+TEST_F(SoundManagerTest, ACheckpointRingsOnAFreeInterfacePlayer) {
+    SoundManager& s = Create();
+    Make("UIManager").AddComponent<game::UIManager>().OnCheckpointEnter();
+    int ringing = 0;
+    for (const auto& p : s.interfaceSources)
+        ringing += p->IsPlaying() && p->clip == s.reachedMileStone ? 1 : 0;
+    EXPECT_EQ(ringing, 1);
 }
 
 struct OneWorld final : game::WorldRoad {
