@@ -1,11 +1,13 @@
 // One whole frame of a running race: the player's car, traffic, coins, the streamed road,
-// the spawner, the camera and the session, on the null renderer. The car is driven by the
+// the spawner, the camera, the session and the sound (music, the car's engine and the cue
+// players, on the loopback mixer), on the null renderer. The car is driven by the
 // game's own autopilot so the race goes on through the measured frames.
 //
 // Target (Release, one desktop core): BM_RacerFrame/40 under 100 us a frame, with no heap
 // allocation per frame.
 
 #include "bench/bench_support.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/core/log.hpp"
 #include "game/session/game_play.hpp"
 #include "game/vehicles/spawn_manager.hpp"
@@ -24,6 +26,7 @@ void BM_RacerFrame(benchmark::State& state) {
     engine::LogSink previous = engine::log::SetSink([](engine::LogLevel, std::string_view) {});
     {
         lanefire::test::RacerHarness racer;
+        auto audio = engine::AudioSystem::Create(racer.Engine(), engine::AudioBackend::Loopback);
         game::RaceRequest request;
         request.mode = game::GameMode::FreeRide; // hits do not end the run being measured
         request.autopilot = true;

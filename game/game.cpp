@@ -6,6 +6,7 @@
 #include "engine/scene/resources.hpp"
 #include "engine/services/services_registration.hpp"
 #include "engine/ui/ui_registration.hpp"
+#include "game/audio/player_sounds.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/audio/sounds.hpp"
 #include "game/core/finite_state_machine.hpp"
@@ -110,6 +111,8 @@ void RegisterComponents() {
     ComponentRegistry::Register<UIManager>();
     ComponentRegistry::Register<MultiModeUI>();
     ComponentRegistry::Register<SoundManager>();
+    ComponentRegistry::Register<PlaySound>();
+    ComponentRegistry::Register<PlayerSounds>();
     ComponentRegistry::Register<CarCustomizations>();
     // Adverts and game services.
     ComponentRegistry::Register<GoogleAdMobController>();

@@ -94,6 +94,8 @@ LIBRARIES = (
          "engine/audio/clip_stream.cpp", "engine/render/renderer.cpp",
          "engine/render/glyph_atlas.cpp", "tools/**"),
     ),
+    # The sound synthesiser encodes its music.
+    Library("Vorbis", ("vorbis/", "ogg/"), ("tools/**",)),
     Library("tinygltf", ("tiny_gltf.h",), ("engine/render/gltf_import.cpp", "tools/**")),
     Library("glm", ("glm/",), BACK_ENDS),
     Library("fmt", ("fmt/",), ("engine/**", "app/**", "tools/**"), passes_through=True),

@@ -43,7 +43,7 @@ const Configurations::WorldInfo& GameCore::CurrentWorldInfo() const {
 
 WorldRoadView GameCore::CurrentRoad() const {
     const Configurations::WorldInfo& world = CurrentWorldInfo();
-    return {world.trackInfo, defaultEndlessBlock.Get(), world.skyboxMat.get()};
+    return {world.trackInfo, defaultEndlessBlock.Get(), world.skyboxMat.get(), world.inGameMusic};
 }
 
 engine::SceneObject* GameCore::CreateWorld(std::int32_t id) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/scene_object.hpp"
 #include "engine/physics/collider.hpp"
+#include "game/audio/player_sounds.hpp"
 #include "game/session/game_core.hpp"
 #include "game/session/game_play.hpp"
 #include "game/track/endless_player.hpp"
@@ -52,8 +53,9 @@ void GameInitializer::ActivatePlayer(engine::SceneObject* playerRef, bool activa
         box->SetEnabled(activate);
     if (auto* follower = playerRef->FindComponent<EndlessPlayer>())
         follower->SetEnabled(activate);
-    // The car's sounds and its shadow child ("veh_shadow") are switched here too once those
-    // components exist.
+    if (auto* sounds = playerRef->FindComponent<PlayerSounds>())
+        sounds->SetEnabled(activate);
+    // The shadow child ("veh_shadow") is switched here too once its component exists.
 }
 
 } // namespace game

@@ -664,7 +664,7 @@ void GamePlay::ChangePlayerCar(engine::SceneObject& newCar,
 }
 
 void GamePlay::BackToDefaultCar() {
-    SoundManager::Instance()->PlayGeneralGameSound(SoundManager::GeneralSoundType::BackFromBoost);
+    SoundManager::Instance()->PlayGeneralGameSound(SoundManager::GeneralGameSounds::BackFromBoost);
     OnChangeCarEvent(engine::Vector3::Zero());
     PlayerMovement* car = _player.Get();
     if (!car)

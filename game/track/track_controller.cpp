@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "game/audio/sound_manager.hpp"
 #include "game/track/world_road.hpp"
 #include "game/ui/in_game_ui_page.hpp"
 #include "game/ui/ui_manager.hpp"
@@ -70,8 +71,14 @@ void TrackController::FindPlayer() {
 
 void TrackController::OnCreate() {
     const WorldRoad* road = GetEngine().GetService<WorldRoad>();
-    if (road)
-        stageConfiguration = road->CurrentRoad().setup.stageConfiguration;
+    if (road) {
+        const WorldRoadView world = road->CurrentRoad();
+        stageConfiguration = world.setup.stageConfiguration;
+        // The world's race music is the one the next race start plays.
+        if (world.music)
+            if (SoundManager* sound = SoundManager::FindInstance())
+                sound->ingameMusic = world.music;
+    }
     FindPlayer();
     currentConfigurationIndex = 0;
     currentAmbientIndex = 0;
@@ -102,8 +109,6 @@ void TrackController::OnCreate() {
     if (SwitchesInsideStage(currentConfiguration))
         nextSingleAmbientLength = rng.Range(currentConfiguration.minSingleAmbientDurationInMeters,
                                             currentConfiguration.maxSingleAmbientDurationInMeters);
-    // The world's race music is handed to the sound manager by the audio code, which does
-    // not yet take a clip from the world.
 }
 
 void TrackController::ResetStages() {

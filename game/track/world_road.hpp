@@ -1,12 +1,14 @@
 #pragma once
 // A world's road set-up, and where a track finds the one of the world being raced.
 
+#include "engine/core/asset.hpp"
 #include "game/track/endless_track.hpp"
 #include "game/track/track_controller.hpp"
 
 #include <vector>
 
 namespace engine {
+class AudioClip;
 class Material;
 class TypeBuilder;
 } // namespace engine
@@ -32,6 +34,8 @@ struct WorldRoadView {
     EndlessBlock* defaultBlock = nullptr;
     /// The world's sky material; null leaves the sky as it is.
     const engine::Material* sky = nullptr;
+    /// The world's race music; none leaves the sound manager's as it is.
+    engine::AssetRef<engine::AudioClip> music;
 };
 
 /// Tells a track which world it is built for. The game's core is the engine's WorldRoad

@@ -3,6 +3,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
+#include "game/audio/sound_manager.hpp"
 #include "game/core/race_session.hpp"
 #include "game/ui/in_game_ui_page.hpp"
 
@@ -26,6 +27,8 @@ void UIManager::QuitGame() {
 }
 
 void UIManager::OnCheckpointEnter() {
+    if (SoundManager* sound = SoundManager::FindInstance())
+        sound->PlayCheckpointSound();
     engine::log::Info("Checkpoint Entered");
 }
 

@@ -30,6 +30,8 @@ const engine::MessageId kShowDrift("ShowDrift");
 const engine::MessageId kActivateNitroFx("ActivateNitroFx");
 const engine::MessageId kBlinkCar("BlinkCar");
 const engine::MessageId kEndDraft("EndDraft");
+const engine::MessageId kOnNitroActive("OnNitroActive");
+const engine::MessageId kOnBackwashActive("OnBackwashActive");
 
 constexpr std::int32_t kLastLane = LaneLayout::PLAYER_LANE_COUNT - 1;
 constexpr std::int32_t kMiddleLane = LaneLayout::PLAYER_LANE_COUNT / 2;
@@ -548,6 +550,7 @@ void PlayerMovement::OnNitroActive(bool active) {
     if (active) {
         nitroRatio = 1.0f;
         NitroFx(true);
+        Object().Send(kOnNitroActive, true, engine::Receiver::Optional);
         return;
     }
     nitroRatio = 0.0f;
@@ -564,6 +567,8 @@ void PlayerMovement::OnNitroActive(bool active) {
 void PlayerMovement::OnBackwashActive(bool active) {
     backwashOn = active;
     nitroRatio = active ? 1.0f : 0.0f;
+    if (active)
+        Object().Send(kOnBackwashActive, true, engine::Receiver::Optional);
 }
 
 void PlayerMovement::RemovePreviousEffects() {

@@ -5,6 +5,7 @@
 #include "engine/core/behaviour.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/math/vector3.hpp"
+#include "game/core/car_kinematics.hpp"
 #include "game/core/input_mode.hpp"
 #include "game/core/player_data_type.hpp"
 #include "game/data/player_customize_data.hpp"
@@ -38,7 +39,7 @@ class RaceSession;
 /// to drive in. Without a body it keeps its state and answers the session, but does not
 /// move. Its effects (drift smoke, nitro flame, blinking, the end of a slipstream) and its
 /// sounds are asked for by messages to its own object that need no receiver.
-class PlayerMovement : public engine::Behaviour {
+class PlayerMovement : public engine::Behaviour, public CarKinematics {
 public:
     /// Above this speed (m/s) the in-race display lights its high-speed sign.
     static constexpr float HIGH_SPEED = 63.0f;
@@ -189,6 +190,9 @@ public:
     // --- properties ---
     /// The forward (z) component of the body's velocity, m/s (0 without a body).
     float Speed() const;
+    // What the car's sounds read.
+    float ForwardSpeed() const override { return Speed(); }
+    bool IsDead() const override { return isDead; }
     /// The body's velocity (zero without a body).
     engine::Vector3 Velocity() const;
     /// Stopping, or out of health.

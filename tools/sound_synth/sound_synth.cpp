@@ -1,5 +1,6 @@
-// Makes every sound of the game: 16-bit mono WAV files at 22050 Hz, and the sidecars that
-// make the music stream.
+// Makes every sound of the game: the effects as 16-bit mono WAV files at 22050 Hz, the
+// music as Ogg Vorbis with the sidecars that make it stream. Music is mixed to -16 LUFS
+// with its peaks held under -1.5 dBFS; effects peak at -1.5 dBFS at most.
 //
 //   lanefire-sound-synth --out assets/audio
 //   lanefire-sound-synth --check assets/audio --out <scratch folder>
@@ -23,10 +24,19 @@
 #include <string>
 #include <vector>
 
+#include "tools/loudness/loudness.hpp"
+#include "tools/sound_synth/ogg_vorbis.hpp"
+
 namespace {
 
 constexpr int kRate = 22050;
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kMusicLufs = -16.0;
+constexpr double kMusicCeiling = 0.8414; // -1.5 dBFS
+constexpr double kEffectPeak = 0.8414;   // -1.5 dBFS
+constexpr double kEffectLufs = -14.0;    // effects sit a little above the music
+constexpr double kEngineLufs = -18.0;    // engine loops run all race long, under the music
+constexpr double kAmbienceLufs = -20.0;  // a bed under everything (the wind)
 
 // --- primitives -----------------------------------------------------------------------
 
@@ -239,7 +249,7 @@ Sound Hit() {
         const double thump = Sine(90.0 * t - 60.0 * t * t) * Decay(t, 0.35);
         return 1.2 * y * Decay(t, 0.45) + thump;
     });
-    s.Normalize(0.9);
+    s.Normalize(kEffectPeak);
     return s;
 }
 
@@ -254,7 +264,7 @@ Sound Nitro() {
         const double tone = Sine(200.0 * t + 300.0 * t * t);
         return (y + 0.3 * tone) * Envelope(t, 1.0, 0.05, 0.4);
     });
-    s.Normalize(0.85);
+    s.Normalize(kEffectPeak);
     return s;
 }
 
@@ -339,6 +349,10 @@ struct Song {
     std::vector<std::vector<int>> chords; // one a bar: root (bass) first
     bool driving;                         // race music: busier drums, bass on eighths
     std::uint32_t seed;
+    // A lead line: per bar, eight eighth-note steps, each an index into the chord (0 to 2,
+    // +3 an octave up) or -1 for a rest. Empty: no lead.
+    std::vector<std::vector<int>> lead = {};
+    int arpOctave = 12; // the arpeggio's transposition from the chord, semitones
 };
 
 Sound Music(const Song& song) {
@@ -371,9 +385,25 @@ Sound Music(const Song& song) {
         // Arpeggio on sixteenths, up and down the chord an octave higher.
         const int order[8] = {0, 1, 2, 1, 0, 2, 1, 2};
         for (int i = 0; i < 16; ++i) {
-            const double hz = Note(chord[static_cast<std::size_t>(order[i % 8])] + 12);
+            const double hz = Note(chord[static_cast<std::size_t>(order[i % 8])] + song.arpOctave);
             const double gain = (i % 4 == 0) ? 0.22 : 0.15;
             s.Place(at + beat / 4 * i, 0.3, [=](double t) { return gain * Pluck(t, hz, 0.28); });
+        }
+        // Lead: a soft square an octave or two above the chord.
+        if (!song.lead.empty()) {
+            const std::vector<int>& line = song.lead[b % song.lead.size()];
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                if (line[i] < 0)
+                    continue;
+                const int idx = line[i] % 3;
+                const int up = line[i] >= 3 ? 36 : 24;
+                const double hz = Note(chord[static_cast<std::size_t>(idx)] + up - 12);
+                const double len = beat / 2 * 0.95;
+                s.Place(at + beat / 2 * double(i), len, [=](double t) {
+                    return 0.16 * (Sine(hz * t) + 0.25 * Sine(3 * hz * t)) *
+                           Envelope(t, len, 0.01, len * 0.5) * (1.0 + 0.1 * Sine(5.0 * t));
+                });
+            }
         }
         // Drums.
         for (int i = 0; i < 4; ++i) {
@@ -401,8 +431,45 @@ Sound Music(const Song& song) {
             }
         }
     }
-    s.Normalize(0.75);
     return s;
+}
+
+// --- mixing ---------------------------------------------------------------------------
+
+/// Brings a music loop to kMusicLufs, rounding off the few peaks above the ceiling with a
+/// soft knee (a limiter with no memory, so the loop stays seamless).
+void MixMusic(Sound& sound) {
+    const double knee = kMusicCeiling * 0.75;
+    for (int pass = 0; pass < 4; ++pass) {
+        const loudness::Measure m = loudness::Measured(sound.s, kRate, sound.ring);
+        const double gain = std::pow(10.0, (kMusicLufs - m.lufs) / 20.0);
+        for (double& v : sound.s) {
+            const double x = v * gain;
+            const double a = std::fabs(x);
+            if (a <= knee) {
+                v = x;
+                continue;
+            }
+            const double room = kMusicCeiling - knee;
+            const double y = knee + room * std::tanh((a - knee) / room);
+            v = x < 0 ? -y : y;
+        }
+    }
+}
+
+/// Brings an effect to `lufs`, or as near as its peak allows (kEffectPeak at most), so
+/// that no effect stands out or drowns.
+Sound MixEffect(Sound sound, double lufs = kEffectLufs) {
+    const loudness::Measure m = loudness::Measured(sound.s, kRate, sound.ring);
+    double peak = 0.0;
+    for (double v : sound.s)
+        peak = std::max(peak, std::fabs(v));
+    if (peak <= 0.0)
+        return sound;
+    const double gain = std::min(std::pow(10.0, (lufs - m.lufs) / 20.0), kEffectPeak / peak);
+    for (double& v : sound.s)
+        v *= gain;
+    return sound;
 }
 
 // --- output ---------------------------------------------------------------------------
@@ -444,55 +511,144 @@ struct Output {
     std::vector<unsigned char> bytes;
 };
 
+std::vector<unsigned char> Ogg(Sound sound) {
+    MixMusic(sound);
+    return sound_synth::EncodeOgg(sound.s, kRate, 0.4f);
+}
+
+// The music loops: the menu's easy I-vi-IV-V in C, and one driving piece per world.
+Song MenuSong() {
+    return {120,
+            {{C4, E4, G4},
+             {A4 - 12, C4, E4},
+             {F4, A4, C5},
+             {G4, B4, D4 + 12},
+             {C4, E4, G4},
+             {A4 - 12, C4, E4},
+             {F4, A4, C5},
+             {G4, B4, D4 + 12}},
+            false,
+            21,
+            {{2, -1, 1, -1, 0, -1, 1, 2}, {-1, -1, 2, 1, 0, -1, -1, -1}},
+            12};
+}
+
+// The coast: i-VI-III-VII in A minor at 150 beats a minute.
+Song CoastSong() {
+    return {150,
+            {{A4 - 12, C4, E4},
+             {F4 - 12, A4 - 12, C4},
+             {C4, E4, G4},
+             {G4 - 12, B4 - 12, D4},
+             {A4 - 12, C4, E4},
+             {F4 - 12, A4 - 12, C4},
+             {C4, E4, G4},
+             {G4 - 12, B4 - 12, D4}},
+            true,
+            22,
+            {{0, -1, 2, -1, 3, 2, -1, 1}, {0, -1, 1, 2, -1, 2, 1, -1}},
+            12};
+}
+
+// The desert: a dusky i-iv-v-i in D minor with a Phrygian step, at 140.
+Song DesertSong() {
+    return {140,
+            {{D4 - 12, F4 - 12, A4 - 12},
+             {G4 - 12, B4 - 13, D4},
+             {E4 - 12 - 1, G4 - 12, B4 - 13},
+             {D4 - 12, F4 - 12, A4 - 12},
+             {D4 - 12, F4 - 12, A4 - 12},
+             {B4 - 13 - 12 + 12, D4, F4},
+             {C4, E4, G4},
+             {A4 - 12, C4 + 1, E4}},
+            true,
+            23,
+            {{0, -1, -1, 2, -1, 1, 0, -1}, {3, -1, 2, -1, 1, -1, 2, -1}},
+            24};
+}
+
+// The city: a bright I-V-vi-IV in E at 160, under city lights.
+Song CitySong() {
+    return {160,
+            {{E4 - 12, G4 - 12 + 1, B4 - 12},
+             {B4 - 12, D4 + 1, F4 + 1},
+             {C4 + 1, E4, G4 + 1},
+             {A4 - 12, C4 + 1, E4},
+             {E4 - 12, G4 - 12 + 1, B4 - 12},
+             {B4 - 12, D4 + 1, F4 + 1},
+             {C4 + 1, E4, G4 + 1},
+             {A4 - 12, C4 + 1, E4}},
+            true,
+            24,
+            {{0, 1, 2, -1, 2, 1, 0, -1}, {3, -1, 2, 1, -1, 1, 2, -1}},
+            12};
+}
+
+struct MusicFile {
+    const char* name; // without extension
+    Song song;
+};
+
+std::vector<MusicFile> MusicFiles() {
+    return {{"music_menu", MenuSong()},
+            {"music_race", CoastSong()},
+            {"music_race_desert", DesertSong()},
+            {"music_race_city", CitySong()}};
+}
+
 std::vector<Output> MakeAll() {
     const char* stream = "{\"stream\": true}\n";
-    // Menu: an easy I-vi-IV-V in C; race: a driving i-VI-III-VII in A minor.
-    const Song menu{120,
-                    {{C4, E4, G4},
-                     {A4 - 12, C4, E4},
-                     {F4, A4, C5},
-                     {G4, B4, D4 + 12},
-                     {C4, E4, G4},
-                     {A4 - 12, C4, E4},
-                     {F4, A4, C5},
-                     {G4, B4, D4 + 12}},
-                    false,
-                    21};
-    const Song race{150,
-                    {{A4 - 12, C4, E4},
-                     {F4 - 12, A4 - 12, C4},
-                     {C4, E4, G4},
-                     {G4 - 12, B4 - 12, D4},
-                     {A4 - 12, C4, E4},
-                     {F4 - 12, A4 - 12, C4},
-                     {C4, E4, G4},
-                     {G4 - 12, B4 - 12, D4}},
-                    true,
-                    22};
     std::vector<Output> out;
-    out.push_back({"back_to_normal.wav", Wav(Arpeggio({G5, C5}, 0.12, 0.35, 0.5))});
-    out.push_back({"bike_engine.wav", Wav(EngineLoop(90.0, 12, 0.5, 31))});
-    out.push_back({"checkpoint.wav", Wav(Arpeggio({C6, E6, G6}, 0.09, 0.45, 0.7))});
-    out.push_back({"click.wav", Wav(Click())});
-    out.push_back({"coin.wav", Wav(Coin())});
-    out.push_back({"countdown_beep.wav", Wav(Beep(880.0, 0.25))});
-    out.push_back({"countdown_go.wav", Wav(Beep(1760.0, 0.6))});
-    out.push_back({"engine_loop.wav", Wav(EngineLoop(50.0, 8, 0.35, 32))});
-    out.push_back({"hit.wav", Wav(Hit())});
-    out.push_back({"level_complete.wav", Wav(Arpeggio({C5, E5, G5, C6, E6, G6}, 0.14, 1.0, 2.0))});
-    out.push_back({"meters_good.wav", Wav(Arpeggio({E6, A6}, 0.08, 0.3, 0.4))});
-    out.push_back({"mission_completed.wav", Wav(Arpeggio({C5, E5, G5, C6}, 0.12, 0.9, 1.5))});
-    out.push_back({"music_menu.audio.json", Text(stream)});
-    out.push_back({"music_menu.wav", Wav(Music(menu))});
-    out.push_back({"music_race.audio.json", Text(stream)});
-    out.push_back({"music_race.wav", Wav(Music(race))});
-    out.push_back({"nitro.wav", Wav(Nitro())});
-    out.push_back({"pickup_backwash.wav", Wav(PickupBackwash())});
-    out.push_back({"star.wav", Wav(Star())});
-    out.push_back({"time_warning.wav", Wav(TimeWarning())});
-    out.push_back({"wheel_tick.wav", Wav(WheelTick())});
-    out.push_back({"wind.wav", Wav(Wind())});
+    out.push_back({"back_to_normal.wav", Wav(MixEffect(Arpeggio({G5, C5}, 0.12, 0.35, 0.5)))});
+    out.push_back({"bike_engine.wav", Wav(MixEffect(EngineLoop(90.0, 12, 0.5, 31), kEngineLufs))});
+    out.push_back({"checkpoint.wav", Wav(MixEffect(Arpeggio({C6, E6, G6}, 0.09, 0.45, 0.7)))});
+    out.push_back({"click.wav", Wav(MixEffect(Click()))});
+    out.push_back({"coin.wav", Wav(MixEffect(Coin()))});
+    out.push_back({"countdown_beep.wav", Wav(MixEffect(Beep(880.0, 0.25)))});
+    out.push_back({"countdown_go.wav", Wav(MixEffect(Beep(1760.0, 0.6)))});
+    out.push_back({"engine_loop.wav", Wav(MixEffect(EngineLoop(50.0, 8, 0.35, 32), kEngineLufs))});
+    out.push_back({"hit.wav", Wav(MixEffect(Hit()))});
+    out.push_back(
+        {"level_complete.wav", Wav(MixEffect(Arpeggio({C5, E5, G5, C6, E6, G6}, 0.14, 1.0, 2.0)))});
+    out.push_back({"meters_good.wav", Wav(MixEffect(Arpeggio({E6, A6}, 0.08, 0.3, 0.4)))});
+    out.push_back(
+        {"mission_completed.wav", Wav(MixEffect(Arpeggio({C5, E5, G5, C6}, 0.12, 0.9, 1.5)))});
+    for (const MusicFile& m : MusicFiles()) {
+        out.push_back({std::string(m.name) + ".audio.json", Text(stream)});
+        out.push_back({std::string(m.name) + ".ogg", Ogg(Music(m.song))});
+    }
+    out.push_back({"nitro.wav", Wav(MixEffect(Nitro()))});
+    out.push_back({"pickup_backwash.wav", Wav(MixEffect(PickupBackwash()))});
+    out.push_back({"star.wav", Wav(MixEffect(Star()))});
+    out.push_back({"time_warning.wav", Wav(MixEffect(TimeWarning()))});
+    out.push_back({"wheel_tick.wav", Wav(MixEffect(WheelTick()))});
+    out.push_back({"wind.wav", Wav(MixEffect(Wind(), kAmbienceLufs))});
     return out;
+}
+
+/// A committed Ogg file that differs in its bytes from the generator's (another build of
+/// the encoder) is current when it decodes to the same music: as many samples, and the
+/// difference from the generator's samples well below the music (10 dB or more).
+bool SameMusic(const std::vector<unsigned char>& committed, const std::string& file) {
+    for (const MusicFile& m : MusicFiles()) {
+        if (file != std::string(m.name) + ".ogg")
+            continue;
+        Sound sound = Music(m.song);
+        MixMusic(sound);
+        std::vector<double> decoded;
+        int rate = 0;
+        std::string error;
+        if (!sound_synth::DecodeOgg(committed, decoded, rate, error) || rate != kRate ||
+            decoded.size() != sound.s.size())
+            return false;
+        double signal = 0.0, noise = 0.0;
+        for (std::size_t i = 0; i < decoded.size(); ++i) {
+            signal += sound.s[i] * sound.s[i];
+            noise += (decoded[i] - sound.s[i]) * (decoded[i] - sound.s[i]);
+        }
+        return noise * 10.0 <= signal;
+    }
+    return false;
 }
 
 bool ReadFile(const std::filesystem::path& path, std::vector<unsigned char>& out) {
@@ -548,7 +704,7 @@ int main(int argc, char** argv) {
         if (!ReadFile(path, committed)) {
             std::printf("%s is missing\n", path.string().c_str());
             ++stale;
-        } else if (committed != f.bytes) {
+        } else if (committed != f.bytes && !SameMusic(committed, f.file)) {
             std::printf("%s differs from the generator's output (%s)\n", path.string().c_str(),
                         (out / f.file).string().c_str());
             ++stale;

@@ -37,7 +37,7 @@ TEST_F(AudioTest, GameSoundsLoadAndPlay) {
         EXPECT_GT(Render(std::min(0.5, clip->Length())).Peak(), 0.05f);
         s.Stop();
     }
-    EXPECT_EQ(streamed, 2);
+    EXPECT_EQ(streamed, 4); // the menu piece and one race piece per world
     ExpectNoErrors();
 }
 
