@@ -41,6 +41,7 @@
 #include "game/track/level_object.hpp"
 #include "game/track/mark.hpp"
 #include "game/track/mark_manager.hpp"
+#include "game/track/road_works.hpp"
 #include "game/track/track.hpp"
 #include "game/track/track_controller.hpp"
 #include "game/tween/move_helper_gen.hpp"
@@ -84,6 +85,7 @@ void RegisterComponents() {
     ComponentRegistry::Register<EndlessBlock>();
     ComponentRegistry::Register<EndlessBlockLink>();
     ComponentRegistry::Register<EndlessObject>();
+    ComponentRegistry::Register<RoadWorks>();
     ComponentRegistry::Register<EndlessTrackInternal>();
     ComponentRegistry::Register<TrackController>();
     ComponentRegistry::Register<Checkpoint>();

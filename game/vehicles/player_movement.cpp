@@ -26,6 +26,7 @@ namespace {
 const engine::MessageId kPlayerIsDead("PlayerIsDead");
 const engine::MessageId kOnDead("OnDead");
 const engine::MessageId kPlayPlayerSound("PlayPlayerSound");
+const engine::MessageId kOnKnocked("OnKnocked");
 const engine::MessageId kShowDrift("ShowDrift");
 const engine::MessageId kActivateNitroFx("ActivateNitroFx");
 const engine::MessageId kBlinkCar("BlinkCar");
@@ -475,6 +476,13 @@ void PlayerMovement::OnCollisionEnter(const engine::Collision& collision) {
     // the car from below, and would otherwise halve its speed at every joint.
     if (TouchesFromBelowOnly(collision))
         return;
+    // Road works give way: the closure the car ran into flies off the road, so that the car
+    // is slowed by the hit but never wedged against a cone or a board.
+    for (engine::SceneObject* o = collision.object; o; o = o->GetTransform().Parent())
+        if (o->CompareTag("Obstacle")) {
+            o->Send(kOnKnocked, prevVel, engine::Receiver::Optional);
+            break;
+        }
     // At most one hit per second of game time. A clock that went back (restarted) lets the
     // next hit through.
     const float since = now - avoidFrequentCollisionTime;

@@ -26,6 +26,7 @@
 #include "game/game.hpp"
 #include "game/track/endless_block.hpp"
 #include "game/track/mark.hpp"
+#include "game/track/road_works.hpp"
 #include "tools/model_kit/generated_files.hpp"
 #include "tools/model_kit/mesh_builder.hpp"
 
@@ -798,6 +799,7 @@ void Generator::BuildObstacles(const Style& style, const BlockDef& def, Block& b
                 engine_.CreateObject("Obstacle" + std::to_string(index++), b.root);
             group.SetTag("Obstacle");
             auto& obj = group.AddComponent<game::EndlessObject>();
+            group.AddComponent<game::RoadWorks>();
             obj.layersMask = masks[level];
             layerObjects_[current_].push_back({group.Name(), obj.layersMask});
             Vector3 p, t;

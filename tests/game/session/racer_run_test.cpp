@@ -114,6 +114,7 @@ TEST_F(RacerRunTest, ATimeTrialRunsFromItsStartToTheEndOfItsTimer) {
     ASSERT_NE(page, nullptr);
     int frames = 0;
     while (session->GamePlayStarted() && frames < 80 * 60) {
+        session->RefillHealth(); // only the timer may end this run, not a crash
         Step();
         ++frames;
     }

@@ -122,7 +122,8 @@ class AutopilotRunTest : public lanefire::test::RacerSceneTest,
                          public ::testing::WithParamInterface<PilotCase> {};
 
 // The game's own driver through the streamed road with its traffic, coins and road works:
-// three kilometres without losing health, which needs every lane change and every brake.
+// three kilometres without losing health, which needs its lane changes and brakes, and road
+// works that give way when it clips them.
 TEST_P(AutopilotRunTest, DrivesThreeKilometresWithoutAHit) {
     ASSERT_TRUE(scenes.LoadSceneNow("Racer"));
     Step();
@@ -149,10 +150,8 @@ TEST_P(AutopilotRunTest, DrivesThreeKilometresWithoutAHit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AutopilotRunTest,
-                         // Single, seeded as here, wedges the car against a board of
-                         // road works at 2.5 km: the works are static and a car at walking
-                         // speed cannot steer off them. Knockable works will mend it.
-                         ::testing::Values(PilotCase{"FreeRide", game::GameMode::FreeRide}),
+                         ::testing::Values(PilotCase{"Single", game::GameMode::Single},
+                                           PilotCase{"FreeRide", game::GameMode::FreeRide}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
