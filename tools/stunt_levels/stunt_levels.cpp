@@ -449,6 +449,84 @@ MeshBuilder GateModel() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Textures: small RGBA images written as PNG, uncompressed (stored deflate blocks), so the
+// bytes depend on nothing but the pixels.
+// ---------------------------------------------------------------------------------------
+
+std::uint32_t Crc32(const unsigned char* data, std::size_t n) {
+    std::uint32_t crc = ~0u;
+    for (std::size_t i = 0; i < n; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::vector<unsigned char> Png(int width, int height, const std::vector<unsigned char>& rgba) {
+    std::vector<unsigned char> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto be32 = [](std::vector<unsigned char>& v, std::uint32_t x) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            v.push_back(static_cast<unsigned char>(x >> shift));
+    };
+    auto chunk = [&](const char* type, const std::vector<unsigned char>& data) {
+        be32(out, static_cast<std::uint32_t>(data.size()));
+        std::vector<unsigned char> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        out.insert(out.end(), body.begin(), body.end());
+        be32(out, Crc32(body.data(), body.size()));
+    };
+    std::vector<unsigned char> header;
+    be32(header, static_cast<std::uint32_t>(width));
+    be32(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA, no interlace
+    chunk("IHDR", header);
+    // Rows, each after a filter byte of 0; then zlib around stored blocks of up to 65535.
+    std::vector<unsigned char> raw;
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);
+        raw.insert(raw.end(), rgba.begin() + static_cast<std::ptrdiff_t>(row * y),
+                   rgba.begin() + static_cast<std::ptrdiff_t>(row * (y + 1)));
+    }
+    std::vector<unsigned char> z{0x78, 0x01};
+    for (std::size_t at = 0; at < raw.size();) {
+        const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
+        z.push_back(at + n >= raw.size() ? 1 : 0);
+        z.insert(z.end(), {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                           static_cast<unsigned char>(~n), static_cast<unsigned char>(~n >> 8)});
+        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+                 raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+    }
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    be32(z, (b << 16) | a);
+    chunk("IDAT", z);
+    chunk("IEND", {});
+    return out;
+}
+
+// Harbour water, 64 pixels square and seamless: dark blue with bands of lighter ripples.
+std::vector<unsigned char> WaterTexture() {
+    constexpr int n = 64;
+    const Color deep = Hex("#2b5a75"), mid = Hex("#3a7594"), crest = Hex("#8cc4dc");
+    std::vector<unsigned char> px;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const double u = static_cast<double>(x) / n, v = static_cast<double>(y) / n;
+            const double wave = std::sin(2 * kPi * (2 * v + 0.12 * std::sin(2 * kPi * u)));
+            const Color c = wave > 0.9 ? crest : (wave > 0.4 ? mid : deep);
+            for (float channel : {c.r, c.g, c.b, 1.0f})
+                px.push_back(static_cast<unsigned char>(std::lround(channel * 255)));
+        }
+    return Png(n, n, px);
+}
+
+// ---------------------------------------------------------------------------------------
 // Profiles and flights.
 // ---------------------------------------------------------------------------------------
 
@@ -776,111 +854,41 @@ struct Palette {
     float ambient;
 };
 
+// clang-format off
 Palette PaletteOf(Theme theme) {
+    //       sky top, horizon, bottom;              riding top, rims;
+    //       rock, dark, light;                     floor; masses, dark; accent;
+    //       fog, start, end; light, intensity, angles; ambient
     switch (theme) {
     case Theme::Dockyard: // grey piers over a dark harbour, stacks of containers, cranes
-        return {Hex("#4f7fae"),
-                Hex("#d3dde4"),
-                Hex("#8aa0b0"),
-                Hex("#9a9c9e"),
-                Hex("#f2c230"),
-                Hex("#6b6f75"),
-                Hex("#3f4449"),
-                Hex("#858a90"),
-                Hex("#2f5f7a"),
-                Hex("#b8412f"),
-                Hex("#1f6f8b"),
-                Hex("#f2c230"),
-                Hex("#d3dde4"),
-                80,
-                340,
-                {1.0f, 0.97f, 0.92f},
-                1.0f,
-                {45, -140, 0},
-                0.85f};
-    case Theme::Snow: // snow on grey rock, peaks behind, pines below
-        return {Hex("#5d8fd6"),
-                Hex("#e8f0fa"),
-                Hex("#c7d6e8"),
-                Hex("#f4f8fc"),
-                Hex("#cfe0f0"),
-                Hex("#7d8796"),
-                Hex("#566070"),
-                Hex("#9aa4b2"),
-                Hex("#e6eef6"),
-                Hex("#8c97a8"),
-                Hex("#5f6a7c"),
-                Hex("#2f5d45"),
-                Hex("#e8f0fa"),
-                70,
-                320,
-                {1.0f, 0.98f, 0.95f},
-                1.05f,
-                {30, -110, 0},
-                0.95f};
+        return {Hex("#4f7fae"), Hex("#d3dde4"), Hex("#8aa0b0"), Hex("#9a9c9e"), Hex("#f2c230"),
+                Hex("#6b6f75"), Hex("#3f4449"), Hex("#858a90"), Hex("#2f5f7a"), Hex("#b8412f"),
+                Hex("#1f6f8b"), Hex("#f2c230"),
+                Hex("#d3dde4"), 80, 340, {1.0f, 0.97f, 0.92f}, 1.0f, {45, -140, 0}, 0.85f};
+    case Theme::Snow: // snow on grey rock, peaks far behind, pines below
+        return {Hex("#5d8fd6"), Hex("#e8f0fa"), Hex("#c7d6e8"), Hex("#f4f8fc"), Hex("#cfe0f0"),
+                Hex("#545a64"), Hex("#3e434c"), Hex("#666b74"), Hex("#e6eef6"), Hex("#8c97a8"),
+                Hex("#5f6a7c"), Hex("#2f5d45"),
+                Hex("#e8f0fa"), 80, 420, {1.0f, 0.98f, 0.95f}, 1.05f, {30, -110, 0}, 0.95f};
     case Theme::NightCity: // rooftops under a dark violet sky, towers with lit windows
-        return {Hex("#070b1e"),
-                Hex("#3a2a5e"),
-                Hex("#120f24"),
-                Hex("#5a606e"),
-                Hex("#ff4fa8"),
-                Hex("#2a2f3d"),
-                Hex("#1b1f2a"),
-                Hex("#353b4b"),
-                Hex("#1a1c24"),
-                Hex("#222838"),
-                Hex("#161a26"),
-                Hex("#ffd27a"),
-                Hex("#2a2246"),
-                60,
-                300,
-                {0.7f, 0.76f, 1.0f},
-                0.7f,
-                {50, -130, 0},
-                0.6f};
+        return {Hex("#070b1e"), Hex("#3a2a5e"), Hex("#120f24"), Hex("#5a606e"), Hex("#ff4fa8"),
+                Hex("#2a2f3d"), Hex("#1b1f2a"), Hex("#353b4b"), Hex("#1a1c24"), Hex("#222838"),
+                Hex("#161a26"), Hex("#ffd27a"),
+                Hex("#2a2246"), 60, 300, {0.7f, 0.76f, 1.0f}, 0.85f, {50, -130, 0}, 0.8f};
     case Theme::Dusk: // the canyon again, under a low orange sun
-        return {Hex("#2e3a78"),
-                Hex("#ff9a5c"),
-                Hex("#a4503a"),
-                Hex("#c98f63"),
-                Hex("#e8c49c"),
-                Hex("#8e4a33"),
-                Hex("#5e2f22"),
-                Hex("#a8603f"),
-                Hex("#b0764e"),
-                Hex("#7a3f2c"),
-                Hex("#552a1f"),
-                Hex("#4c6b3a"),
-                Hex("#f0a070"),
-                80,
-                340,
-                {1.0f, 0.66f, 0.45f},
-                1.0f,
-                {14, -100, 0},
-                0.75f};
+        return {Hex("#2e3a78"), Hex("#ff9a5c"), Hex("#a4503a"), Hex("#c98f63"), Hex("#e8c49c"),
+                Hex("#8e4a33"), Hex("#5e2f22"), Hex("#a8603f"), Hex("#b0764e"), Hex("#7a3f2c"),
+                Hex("#552a1f"), Hex("#4c6b3a"),
+                Hex("#f0a070"), 80, 340, {1.0f, 0.66f, 0.45f}, 1.0f, {14, -100, 0}, 0.75f};
     case Theme::Desert:
         break;
     }
-    return {Hex("#6fa8dc"),
-            Hex("#f6dcae"),
-            Hex("#c98b4f"),
-            Hex("#d9b27c"),
-            Hex("#f2e3c6"),
-            Hex("#b5623a"),
-            Hex("#8a4529"),
-            Hex("#c97f4f"),
-            Hex("#deae6e"),
-            Hex("#b86a3e"),
-            Hex("#914f2e"),
-            Hex("#5e8f4a"),
-            Hex("#f6dcae"),
-            90,
-            360,
-            {1.0f, 0.93f, 0.8f},
-            1.1f,
-            {38, -120, 0},
-            0.9f};
+    return {Hex("#6fa8dc"), Hex("#f6dcae"), Hex("#c98b4f"), Hex("#d9b27c"), Hex("#f2e3c6"),
+            Hex("#b5623a"), Hex("#8a4529"), Hex("#c97f4f"), Hex("#deae6e"), Hex("#b86a3e"),
+            Hex("#914f2e"), Hex("#5e8f4a"),
+            Hex("#f6dcae"), 90, 360, {1.0f, 0.93f, 0.8f}, 1.1f, {38, -120, 0}, 0.9f};
 }
+// clang-format on
 
 // The ridge: for each piece, its top, its sides in bands of rock down to the floor, and
 // its ends.
@@ -1012,6 +1020,14 @@ void AddPeak(MeshBuilder& m, const Vector3& base, float half, float height, floa
     }
 }
 
+// The harbour's water comes in squares this wide (m), each showing its texture 10 times
+// across.
+constexpr float kWaterTile = 140.0f;
+
+// The dockyard's gantry cranes stand this far apart; their hooks hang from the beams' ends.
+constexpr float kFirstCrane = -60.0f;
+constexpr float kCraneEvery = 130.0f;
+
 // The harbour: water below, a quay behind with stacks of containers, sheds and gantry
 // cranes; mooring posts and buoys in the water in front.
 void DockScenery(MeshBuilder& m, float z0, float z1, const Palette& p, Rng& rng) {
@@ -1040,7 +1056,7 @@ void DockScenery(MeshBuilder& m, float z0, float z1, const Palette& p, Rng& rng)
         z += 2.0f * hz + rng.Range(10.0f, 30.0f);
     }
     // Gantry cranes: two legs and a beam out over the quay.
-    for (float z = z0 + 60.0f; z < z1 - 60.0f; z += rng.Range(110.0f, 150.0f)) {
+    for (float z = kFirstCrane; z < z1 - 60.0f; z += kCraneEvery) {
         for (float dz : {-5.0f, 5.0f}) {
             Block(m, {-52.0f, quay + 15.0f, z + dz}, {0.6f, 15.0f, 0.6f}, p.accent);
             Block(m, {-22.0f, quay + 15.0f, z + dz}, {0.6f, 15.0f, 0.6f}, p.accent);
@@ -1063,10 +1079,10 @@ void DockScenery(MeshBuilder& m, float z0, float z1, const Palette& p, Rng& rng)
 // The pass: snow-capped peaks in two rows behind, pines and rocks in the snow in front.
 void SnowScenery(MeshBuilder& m, float z0, float z1, const Palette& p, Rng& rng) {
     for (const auto& [near, far, scale] :
-         {std::tuple{-70.0f, -120.0f, 1.0f}, std::tuple{-160.0f, -240.0f, 1.8f}})
+         {std::tuple{-110.0f, -170.0f, 1.0f}, std::tuple{-230.0f, -310.0f, 1.7f}})
         for (float z = z0 + 20.0f; z < z1 - 20.0f;) {
-            const float half = rng.Range(20.0f, 40.0f) * scale;
-            const float height = rng.Range(35.0f, 70.0f) * scale;
+            const float half = rng.Range(20.0f, 36.0f) * scale;
+            const float height = rng.Range(30.0f, 55.0f) * scale;
             AddPeak(m, {rng.Range(far, near) - half * 0.5f, kFloor, z + half}, half, height,
                     rng.Range(0.5f, 0.65f), p.mesaDark, p.top);
             z += half * rng.Range(1.1f, 1.6f);
@@ -1098,9 +1114,11 @@ void CityScenery(MeshBuilder& m, MeshBuilder& lights, float z0, float z1, const 
         float near, far, lo, hi;
         bool windows;
     };
+    // Low roofs close behind the course, so the sky shows over them; the high towers
+    // stand further back.
     for (const Row& row :
-         {Row{-22.0f, -50.0f, 20.0f, 55.0f, true}, Row{-65.0f, -110.0f, 40.0f, 100.0f, true},
-          Row{-140.0f, -200.0f, 70.0f, 150.0f, false}})
+         {Row{-30.0f, -55.0f, 8.0f, 24.0f, true}, Row{-80.0f, -125.0f, 25.0f, 70.0f, true},
+          Row{-160.0f, -230.0f, 60.0f, 130.0f, false}})
         for (float z = z0 + 20.0f; z < z1 - 20.0f;) {
             const float hx = rng.Range(6.0f, 12.0f), hz = rng.Range(6.0f, 14.0f);
             const float h = rng.Range(row.lo, row.hi);
@@ -1112,11 +1130,11 @@ void CityScenery(MeshBuilder& m, MeshBuilder& lights, float z0, float z1, const 
             if (row.windows) {
                 const float face = x + hx + 0.03f;
                 const Color lit = rng.Chance(0.7f) ? warm : cold;
-                for (float wy = kFloor + 3.0f; wy < kFloor + h - 2.0f; wy += 3.8f)
-                    for (float wz = z + 1.2f; wz < z + 2.0f * hz - 1.6f; wz += 2.6f)
+                for (float wy = kFloor + 3.0f; wy < kFloor + h - 2.0f; wy += 3.2f)
+                    for (float wz = z + 1.2f; wz < z + 2.0f * hz - 1.4f; wz += 2.4f)
                         if (rng.Chance(0.25f))
-                            lights.AddQuad({face, wy, wz}, {face, wy + 1.6f, wz},
-                                           {face, wy + 1.6f, wz + 1.3f}, {face, wy, wz + 1.3f},
+                            lights.AddQuad({face, wy, wz}, {face, wy + 1.3f, wz},
+                                           {face, wy + 1.3f, wz + 1.0f}, {face, wy, wz + 1.0f},
                                            lit);
             }
             z += 2.0f * hz + rng.Range(2.0f, 10.0f);
@@ -1227,6 +1245,9 @@ public:
         }
         return Keep(files_.Write("models/stunt/" + name + ".glb", bytes));
     }
+    bool Png(const std::string& name, const std::vector<unsigned char>& bytes) {
+        return Keep(files_.Write("textures/stunt/" + name + ".png", bytes));
+    }
     bool JsonFile(const std::string& relative, const Json& j) {
         return Keep(files_.WriteText(relative, j.dump(1) + "\n"));
     }
@@ -1243,16 +1264,30 @@ private:
 
 // --- the vehicle ---
 
+/// How a bike's bodywork is built; the wheels, the body and the rider's seat are the same
+/// on all of them, so every bike rides every level the same way.
+enum class Build {
+    Street,    // a tank, a flat seat and a low pipe
+    Dirt,      // a high front fender, a number board and a pipe up under the seat
+    Racer,     // a full fairing with a screen and a tail hump
+    Scrambler, // a round lamp, a long seat and twin pipes
+};
+
 struct BikeStyle {
     const char* file;
+    Build build;
     const char* paint;
     const char* trim;
     const char* suit;
     const char* helmet;
 };
 
+// In the order of the level's vehicle choice ("CarNumber").
 const BikeStyle kBikes[] = {
-    {"Bike0", "#1e90ff", "#eef2fa", "#e63946", "#f5f5f5"},
+    {"Bike0", Build::Street, "#1e90ff", "#eef2fa", "#e63946", "#f5f5f5"},
+    {"Bike1", Build::Dirt, "#ff7a1a", "#f5f5f5", "#2b3a67", "#ffcf3f"},
+    {"Bike2", Build::Racer, "#d62828", "#f5f5f5", "#1b1c20", "#d62828"},
+    {"Bike3", Build::Scrambler, "#3d7a4a", "#efe6cf", "#8a5a3c", "#efe6cf"},
 };
 
 Json WheelCollider(const std::string& id) {
@@ -1362,11 +1397,12 @@ Json Rider(const BikeStyle& s) {
     return rider;
 }
 
-Json Exhaust() {
+// The exhaust's flame and smoke at the pipe's end `at`.
+Json Exhaust(const Vector3& at) {
     Json exhaust = Obj("Exaust");
     exhaust["id"] = "exhaust";
     exhaust["active"] = false;
-    exhaust["position"] = V(0.2, -0.08, -1.05);
+    exhaust["position"] = V(at);
     exhaust["rotation"] = V(0, 180, 0); // emits backwards
     Json flame = Obj("Flame");
     Json fire =
@@ -1381,6 +1417,77 @@ Json Exhaust() {
     AddChild(exhaust, flame);
     AddChild(exhaust, smoke);
     return exhaust;
+}
+
+// The bodywork on the frame (all but the wheels, the swing arm and the rider).
+Json Frame(const BikeStyle& s) {
+    using engine::Quaternion;
+    Json frame = Obj("Frame");
+    AddComponent(frame, Json{{"type", "vibration"}});
+    auto part = [&](const char* name, const Vector3& at, const Vector3& size, const std::string& c,
+                    float pitch = 0) {
+        AddChild(frame, Box(name, at, size, c, Quaternion::Euler(pitch, 0, 0)));
+    };
+    const std::string dark = "#24272d", metal = "#5b606b", chrome = "#c9ced6";
+    const float fender = kWheelDrop + kWheelRadius + 0.08f;
+    // What every bike has: the engine block, the bars and the forks.
+    part("Engine", {0, 0.0f, 0.05f}, {0.32f, 0.34f, 0.5f}, metal);
+    part("Bars", {0, 0.56f, 0.6f}, {0.72f, 0.05f, 0.05f}, dark);
+    for (float side : {-0.14f, 0.14f})
+        AddChild(frame, Limb(side < 0 ? "ForkL" : "ForkR", {side, 0.56f, 0.62f},
+                             {side, kWheelDrop, kAxle}, 0.035f, chrome));
+    switch (s.build) {
+    case Build::Street:
+        part("Tank", {0, 0.3f, 0.22f}, {0.36f, 0.26f, 0.6f}, s.paint, -8);
+        part("Seat", {0, 0.3f, -0.35f}, {0.3f, 0.1f, 0.62f}, dark);
+        part("Tail", {0, 0.28f, -0.78f}, {0.26f, 0.12f, 0.4f}, s.paint, 12);
+        part("SidePanel", {0, 0.22f, -0.42f}, {0.34f, 0.22f, 0.5f}, s.paint, 8);
+        part("FrontFender", {0, fender, kAxle + 0.05f}, {0.2f, 0.05f, 0.6f}, s.paint, -10);
+        part("Plate", {0, 0.43f, 0.66f}, {0.3f, 0.3f, 0.05f}, s.trim, -20);
+        part("Headlight", {0, 0.38f, 0.7f}, {0.14f, 0.1f, 0.04f}, "#fff6d8", -20);
+        AddChild(frame,
+                 Limb("Pipe", {0.2f, -0.05f, -0.1f}, {0.2f, -0.02f, -1.0f}, 0.07f, "#9aa7c2"));
+        break;
+    case Build::Dirt:
+        part("Tank", {0, 0.34f, 0.2f}, {0.3f, 0.22f, 0.5f}, s.paint, -12);
+        part("Seat", {0, 0.4f, -0.38f}, {0.24f, 0.08f, 0.8f}, dark, 4);
+        part("Tail", {0, 0.44f, -0.86f}, {0.22f, 0.06f, 0.36f}, s.paint, 14);
+        part("NumberBoard", {0, 0.26f, -0.5f}, {0.36f, 0.24f, 0.4f}, s.trim, 10);
+        part("Number", {0.185f, 0.26f, -0.5f}, {0.02f, 0.12f, 0.14f}, dark, 10);
+        // The fender sits high under the bars, clear of the wheel's travel.
+        part("FrontFender", {0, fender + 0.16f, kAxle + 0.1f}, {0.18f, 0.04f, 0.7f}, s.paint, -6);
+        part("Plate", {0, 0.5f, 0.68f}, {0.32f, 0.28f, 0.05f}, s.paint, -24);
+        part("Headlight", {0, 0.48f, 0.71f}, {0.12f, 0.08f, 0.04f}, "#fff6d8", -24);
+        AddChild(frame, Limb("Pipe", {0.2f, 0.0f, 0.05f}, {0.2f, 0.32f, -0.9f}, 0.06f, "#9aa7c2"));
+        break;
+    case Build::Racer:
+        part("Tank", {0, 0.32f, 0.16f}, {0.38f, 0.22f, 0.5f}, s.paint, -6);
+        part("Fairing", {0, 0.18f, 0.5f}, {0.42f, 0.42f, 0.4f}, s.paint, -30);
+        part("Nose", {0, 0.4f, 0.7f}, {0.34f, 0.16f, 0.22f}, s.paint, -35);
+        part("Screen", {0, 0.56f, 0.6f}, {0.3f, 0.16f, 0.04f}, "#1d2633", -50);
+        part("Stripe", {0, 0.32f, 0.16f}, {0.39f, 0.05f, 0.51f}, s.trim, -6);
+        part("Seat", {0, 0.3f, -0.34f}, {0.28f, 0.08f, 0.5f}, dark);
+        part("Hump", {0, 0.38f, -0.72f}, {0.3f, 0.18f, 0.42f}, s.paint, 16);
+        part("Belly", {0, -0.14f, 0.12f}, {0.36f, 0.14f, 0.6f}, s.paint);
+        part("FrontFender", {0, fender, kAxle + 0.05f}, {0.2f, 0.05f, 0.5f}, s.paint, -10);
+        part("Headlight", {0, 0.38f, 0.79f}, {0.2f, 0.06f, 0.03f}, "#fff6d8", -35);
+        AddChild(frame,
+                 Limb("Pipe", {0.2f, -0.05f, -0.1f}, {0.2f, 0.18f, -0.95f}, 0.08f, "#9aa7c2"));
+        break;
+    case Build::Scrambler:
+        part("Tank", {0, 0.33f, 0.22f}, {0.38f, 0.28f, 0.56f}, s.paint, -6);
+        part("TankBand", {0, 0.33f, 0.22f}, {0.39f, 0.06f, 0.57f}, s.trim, -6);
+        part("Seat", {0, 0.33f, -0.42f}, {0.3f, 0.11f, 0.78f}, "#5a3d2b");
+        part("Tail", {0, 0.26f, -0.85f}, {0.22f, 0.08f, 0.2f}, s.paint, 6);
+        part("FrontFender", {0, fender, kAxle + 0.05f}, {0.2f, 0.05f, 0.5f}, chrome, -10);
+        AddChild(frame, Limb("Lamp", {0, 0.42f, 0.68f}, {0, 0.42f, 0.76f}, 0.11f, chrome));
+        part("Headlight", {0, 0.42f, 0.78f}, {0.16f, 0.16f, 0.02f}, "#fff6d8");
+        for (float y : {-0.05f, 0.06f})
+            AddChild(frame, Limb(y < 0 ? "PipeLow" : "PipeHigh", {0.2f, y, -0.1f},
+                                 {0.2f, y + 0.03f, -1.0f}, 0.05f, chrome));
+        break;
+    }
+    return frame;
 }
 
 Json BikeTemplate(const BikeStyle& s) {
@@ -1453,30 +1560,9 @@ Json BikeTemplate(const BikeStyle& s) {
                         armTurn.Inverse() * engine::Quaternion::Euler(-12, 0, 0)));
     AddChild(bike, guard);
 
-    // The frame.
-    Json frame = Obj("Frame");
-    AddComponent(frame, Json{{"type", "vibration"}});
-    AddChild(frame, Box("Tank", {0, 0.3f, 0.22f}, {0.36f, 0.26f, 0.6f}, s.paint,
-                        engine::Quaternion::Euler(-8, 0, 0)));
-    AddChild(frame, Box("Seat", {0, 0.3f, -0.35f}, {0.3f, 0.1f, 0.62f}, "#24272d"));
-    AddChild(frame, Box("Tail", {0, 0.28f, -0.78f}, {0.26f, 0.12f, 0.4f}, s.paint,
-                        engine::Quaternion::Euler(12, 0, 0)));
-    AddChild(frame, Box("Engine", {0, 0.0f, 0.05f}, {0.32f, 0.34f, 0.5f}, "#5b606b"));
-    AddChild(frame, Box("SidePanel", {0, 0.22f, -0.42f}, {0.34f, 0.22f, 0.5f}, s.paint,
-                        engine::Quaternion::Euler(8, 0, 0)));
-    AddChild(frame, Box("FrontFender", {0, kWheelDrop + kWheelRadius + 0.08f, kAxle + 0.05f},
-                        {0.2f, 0.05f, 0.6f}, s.paint, engine::Quaternion::Euler(-10, 0, 0)));
-    AddChild(frame, Box("Plate", {0, 0.43f, 0.66f}, {0.3f, 0.3f, 0.05f}, s.trim,
-                        engine::Quaternion::Euler(-20, 0, 0)));
-    AddChild(frame, Box("Headlight", {0, 0.38f, 0.7f}, {0.14f, 0.1f, 0.04f}, "#fff6d8",
-                        engine::Quaternion::Euler(-20, 0, 0)));
-    AddChild(frame, Box("Bars", {0, 0.56f, 0.6f}, {0.72f, 0.05f, 0.05f}, "#24272d"));
-    for (float side : {-0.14f, 0.14f})
-        AddChild(frame, Limb(side < 0 ? "ForkL" : "ForkR", {side, 0.56f, 0.62f},
-                             {side, kWheelDrop, kAxle}, 0.035f, "#c9ced6"));
-    AddChild(frame, Limb("Pipe", {0.2f, -0.05f, -0.1f}, {0.2f, -0.02f, -1.0f}, 0.07f, "#9aa7c2"));
-    AddChild(bike, frame);
-    AddChild(bike, Exhaust());
+    AddChild(bike, Frame(s));
+    AddChild(bike, Exhaust(s.build == Build::Dirt ? Vector3{0.2f, 0.32f, -0.95f}
+                                                  : Vector3{0.2f, -0.08f, -1.05f}));
 
     // Contacts: a trigger around the bike for pickups, walls and the end, and the solid
     // chassis it lands on when the wheels cannot take it.
@@ -1672,12 +1758,16 @@ Json Sounds() {
     return s;
 }
 
-Json StarObject(const Vector3& at, int i) {
+// A star; at night (`glow`) drawn unlit, so it shines as gold as by day.
+Json StarObject(const Vector3& at, int i, bool glow) {
     Json o = Obj("Star" + std::to_string(i));
     o["tag"] = "star";
     o["position"] = V(at);
     AddComponent(o, Json{{"type", "SphereCollider"}, {"isTrigger", true}, {"radius", 0.8}});
-    AddComponent(o, Renderer("models/stunt/star"));
+    Json renderer = Renderer("models/stunt/star");
+    if (glow)
+        renderer["materials"] = Json::array({"materials/vehicles/lamp"});
+    AddComponent(o, renderer);
     // It faces the camera and turns like a wheel, so it never shows its thin edge.
     AddComponent(o, Json{{"type", "Rotation"}, {"speed", V(2, 0, 0)}});
     return o;
@@ -1738,7 +1828,7 @@ Json Swing(const std::string& name, const Vector3& hinge, float degrees, float s
     return o;
 }
 
-// A wrecking ball over a gap, on a gantry across the ridge: it swings along the gap below
+// A wrecking ball over a gap, hung from an arm over the ridge: it swings along the gap below
 // the line a rider flies, a warning of what waits for one who comes up short.
 Json WreckingBall(const GapMark& g, const Level& level, const Palette& p, int i) {
     const float mid = static_cast<float>(g.lipZ + g.length * 0.5);
@@ -1750,12 +1840,13 @@ Json WreckingBall(const GapMark& g, const Level& level, const Palette& p, int i)
         static_cast<float>(std::asin(std::min(reach / chain, 0.5f)) * 180.0 / kPi);
     Json gantry = Obj("Gantry" + std::to_string(i));
     gantry["position"] = V(0, 0, mid);
+    // One post behind the course and an arm out over it: nothing stands between the
+    // camera and the rider.
     const float post = level.halfWidth + 1.2f;
-    for (float x : {-post, post})
-        AddChild(gantry, Box(x < 0 ? "PostL" : "PostR", {x, 0.5f * (top + kFloor), 0},
-                             {0.5f, top - kFloor, 0.5f}, HexOf(p.accent)));
+    AddChild(gantry, Box("Post", {-post, 0.5f * (top + kFloor), 0}, {0.5f, top - kFloor, 0.5f},
+                         HexOf(p.accent)));
     AddChild(gantry,
-             Box("Beam", {0, top + 0.3f, 0}, {2 * post + 0.5f, 0.6f, 0.6f}, HexOf(p.accent)));
+             Box("Arm", {-0.5f * post, top + 0.3f, 0}, {post + 0.8f, 0.6f, 0.6f}, HexOf(p.accent)));
     Json swing = Swing("Swing", {0, top, 0}, degrees, 40.0f);
     AddChild(swing, Box("Chain", {0, -chain * 0.5f, 0}, {0.08f, chain, 0.08f}, "#24272d"));
     Json b = Obj("Ball");
@@ -1797,12 +1888,25 @@ Json ThemeProps(const Level& level, const Palette& p, Rng& rng) {
     int n = 0;
     switch (level.row->theme) {
     case Theme::Dockyard:
-        // Hooks swinging from crane jibs on the quay.
-        for (float z = 40.0f; z < end; z += rng.Range(90.0f, 140.0f)) {
+        // The water in front of the quay, in squares of one size (the material's tiling is
+        // set for them), sliding slowly past.
+        for (float z = -260.0f; z < end + 300.0f; z += kWaterTile) {
+            Json water = Obj("Water" + std::to_string(n++));
+            water["position"] = V(50, kFloor + 0.05f, z + kWaterTile / 2);
+            water["scale"] = V(kWaterTile / 10, 1, kWaterTile / 10);
+            AddComponent(water, Json{{"type", "MeshRenderer"},
+                                     {"mesh", "primitives/plane"},
+                                     {"materials", Json::array({"materials/stunt/water"})}});
+            if (z == -260.0f) // the material is shared: one scroller slides every square
+                AddComponent(water, Json{{"type", "OffsetScroller"}, {"scrollSpeed", 0.06}});
+            AddChild(props, water);
+        }
+        // A hook with its load swinging under the end of each crane's beam.
+        for (float z = kFirstCrane; z < end; z += kCraneEvery) {
             const std::string id = std::to_string(n++);
-            Json jib = Obj("Jib" + id);
-            jib["position"] = V(-26, kFloor + 34.0f, z);
-            AddChild(jib, Box("Arm", {0, 0, 0}, {3.0f, 1.2f, 1.2f}, "#3f4449"));
+            Json jib = Obj("Trolley" + id);
+            jib["position"] = V(-40, kFloor + 4.0f + 29.7f, z);
+            AddChild(jib, Box("Carriage", {0, 0, 0}, {3.0f, 1.2f, 3.0f}, "#3f4449"));
             Json swing = Swing("Hook", {0, -0.6f, 0}, 12.0f, rng.Range(8.0f, 14.0f));
             AddChild(swing, Box("Cable", {0, -7.0f, 0}, {0.08f, 14.0f, 0.08f}, "#24272d"));
             AddChild(swing, Box("Block", {0, -14.5f, 0}, {1.2f, 1.0f, 1.2f}, HexOf(p.accent)));
@@ -1990,7 +2094,8 @@ Json LevelScene(const Level& level, const Palette& p, bool hasLights) {
 
     Json stars = Obj("Stars");
     for (std::size_t i = 0; i < level.stars.size(); ++i)
-        AddChild(stars, StarObject(level.stars[i], static_cast<int>(i)));
+        AddChild(stars, StarObject(level.stars[i], static_cast<int>(i),
+                                   level.row->theme == Theme::NightCity));
     objects.push_back(stars);
     Json rotators = Obj("Rotators");
     for (std::size_t i = 0; i < level.nitroMarks.size(); ++i) {
@@ -2015,7 +2120,7 @@ int main(int argc, char** argv) {
     // These folders hold nothing but the generator's output.
     modelkit::GeneratedFiles files(
         options.out, "stunt_levels",
-        {"scenes/stunt", "models/stunt", "templates/stunt", "materials/stunt"});
+        {"scenes/stunt", "models/stunt", "templates/stunt", "materials/stunt", "textures/stunt"});
     files.ClearFolders();
     Writer w(files);
     w.Model("wheel", WheelModel());
@@ -2025,6 +2130,14 @@ int main(int argc, char** argv) {
     w.Model("rock", RockModel());
     w.JsonFile("templates/stunt/Stone.json", StoneTemplate());
     w.JsonFile("templates/stunt/Crate.json", CrateTemplate());
+    // The harbour's water: a texture that slides along the quay.
+    w.Png("water", WaterTexture());
+    w.JsonFile("materials/stunt/water.json",
+               Json{{"type", "Material"},
+                    {"fields",
+                     {{"shader", "Standard"},
+                      {"mainTexture", "textures/stunt/water"},
+                      {"textureScale", Json::array({kWaterTile / 10, kWaterTile / 10})}}}});
     // The searchlights' beams: see-through and unlit.
     w.JsonFile(
         "materials/stunt/beam.json",
