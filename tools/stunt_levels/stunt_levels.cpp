@@ -5,19 +5,24 @@
 //   lanefire-stunt-levels --check assets --out <scratch>        # exit 1 if not current
 //   lanefire-stunt-levels --out <scratch> --print-profiles      # each level's ridge, as (z, y)
 //
-// A level is a ridge of rock ridden along +z from a start marker to an end trigger: flat
-// run-ups between obstacles (rollers, table tops, kickers over a drop, gaps to jump), stars
-// on the line a rider takes (on the ground and along the predicted flight over each jump),
-// a nitro refill mark, and below it all a canyon floor with a trigger that fails the run.
-// Each row of kLevels gives a level's theme, seed, number and kinds of obstacles and their
-// sizes; the layout follows from the seed. Flights are predicted with the bike's own push,
-// drag and gravity, so every gap is one the bike clears with the throttle held.
+// A level is a ridge ridden along +z from a start marker to an end trigger: flat run-ups
+// between obstacles (rollers, table tops, kickers over a drop, gaps to jump), stars on the
+// line a rider takes (on the ground and along the predicted flight over each jump), a
+// nitro refill mark, and below it all a floor with a trigger that fails the run. Each row
+// of kLevels gives a level's theme, seed, number and kinds of obstacles, their sizes, its
+// hazards (wrecking balls swinging in the gaps, rocks or crates dropping into them) and
+// the width of its riding surface; the layout follows from the seed. Flights are predicted
+// with the bike's own push, drag and gravity, so every gap is one the bike clears with the
+// throttle held. The themes (desert, dockyard, snowy pass, rooftops at night, canyon at
+// dusk) set the sky, light, fog, ground, scenery and the moving props.
 //
 // Written below the output folder:
 //   scenes/stunt/stunt_NN.json      the level scenes ("Stunt N" on the scene list)
-//   models/stunt/level_NN_*.glb     each level's ridge and scenery (flat-shaded, coloured)
-//   models/stunt/*.glb              the shared props: wheel, star, nitro can, finish gate
-//   templates/stunt/*.json          the vehicles (a bike with its rider) and the nitro refill
+//   models/stunt/level_NN_*.glb     each level's ridge, scenery and (at night) lit windows
+//   models/stunt/*.glb              the shared props: wheel, star, nitro can, gate, rock
+//   templates/stunt/*.json          the four bikes with their riders, the nitro refill and
+//                                   the falling rock and crate
+//   materials/stunt, textures/stunt the searchlight beams and the harbour's water
 //
 // Everything is seeded: the output is the same bytes on every run.
 
