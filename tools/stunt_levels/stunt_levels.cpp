@@ -870,9 +870,9 @@ Palette PaletteOf(Theme theme) {
                 Hex("#6b6f75"), Hex("#3f4449"), Hex("#858a90"), Hex("#2f5f7a"), Hex("#b8412f"),
                 Hex("#1f6f8b"), Hex("#f2c230"),
                 Hex("#d3dde4"), 80, 340, {1.0f, 0.97f, 0.92f}, 1.0f, {45, -140, 0}, 0.85f};
-    case Theme::Snow: // snow on grey rock, peaks far behind, pines below
+    case Theme::Snow: // snow on grey rock, peaks far behind, pines in the shaded snow below
         return {Hex("#5d8fd6"), Hex("#e8f0fa"), Hex("#c7d6e8"), Hex("#f4f8fc"), Hex("#cfe0f0"),
-                Hex("#545a64"), Hex("#3e434c"), Hex("#666b74"), Hex("#e6eef6"), Hex("#8c97a8"),
+                Hex("#545a64"), Hex("#3e434c"), Hex("#666b74"), Hex("#b4c4d8"), Hex("#8c97a8"),
                 Hex("#5f6a7c"), Hex("#2f5d45"),
                 Hex("#e8f0fa"), 80, 420, {1.0f, 0.98f, 0.95f}, 1.05f, {30, -110, 0}, 0.95f};
     case Theme::NightCity: // rooftops under a dark violet sky, towers with lit windows
