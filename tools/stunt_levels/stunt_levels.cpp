@@ -867,7 +867,7 @@ Palette PaletteOf(Theme theme) {
     switch (theme) {
     case Theme::Dockyard: // grey piers over a dark harbour, stacks of containers, cranes
         return {Hex("#4f7fae"), Hex("#d3dde4"), Hex("#8aa0b0"), Hex("#9a9c9e"), Hex("#f2c230"),
-                Hex("#6b6f75"), Hex("#3f4449"), Hex("#858a90"), Hex("#2f5f7a"), Hex("#b8412f"),
+                Hex("#5a6068"), Hex("#3a3f45"), Hex("#6c7279"), Hex("#2f5f7a"), Hex("#b8412f"),
                 Hex("#1f6f8b"), Hex("#f2c230"),
                 Hex("#d3dde4"), 80, 340, {1.0f, 0.97f, 0.92f}, 1.0f, {45, -140, 0}, 0.85f};
     case Theme::Snow: // snow on grey rock, peaks far behind, pines in the shaded snow below
