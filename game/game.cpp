@@ -22,12 +22,18 @@
 #include "game/session/game_play.hpp"
 #include "game/stunt/anim_controller.hpp"
 #include "game/stunt/car_collider.hpp"
+#include "game/stunt/change_sorting_order.hpp"
 #include "game/stunt/crash_sensor.hpp"
+#include "game/stunt/disable_anim.hpp"
 #include "game/stunt/engine_sound_manager.hpp"
 #include "game/stunt/motorbike_controller.hpp"
 #include "game/stunt/my_ui.hpp"
+#include "game/stunt/offset_scroller.hpp"
 #include "game/stunt/rotation.hpp"
+#include "game/stunt/rotation_around.hpp"
 #include "game/stunt/smooth_follow_2d.hpp"
+#include "game/stunt/sticker_set.hpp"
+#include "game/stunt/stone_creator.hpp"
 #include "game/stunt/stunt_manager.hpp"
 #include "game/stunt/stunt_trigger.hpp"
 #include "game/stunt/vibration.hpp"
@@ -134,6 +140,12 @@ void RegisterComponents() {
     ComponentRegistry::Register<vibration>();
     ComponentRegistry::Register<Rotation>();
     ComponentRegistry::Register<Rotate>();
+    ComponentRegistry::Register<RotationAround>();
+    ComponentRegistry::Register<StoneCreator>();
+    ComponentRegistry::Register<OffsetScroller>();
+    ComponentRegistry::Register<ChangeSortingOrder>();
+    ComponentRegistry::Register<DisableAnim>();
+    ComponentRegistry::Register<StickerSet>();
     // Tween helpers.
     ComponentRegistry::Register<MoveHelperGen>();
     ComponentRegistry::Register<ScaleHelper2>();

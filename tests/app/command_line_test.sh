@@ -76,7 +76,14 @@ refuses_bad_scene_files)
 lists_scenes)
   expect "list" 0 out "Racer.json  (default)" "$lanefire" --list-scenes
   grep -q "^  TweenDemo  *TweenDemo.json$" "$work/out" || fail "TweenDemo: $(cat "$work/out")"
-  grep -q "^  Stunt 48 .*(missing)$" "$work/out" || fail "Stunt 48 is not marked missing"
+  grep -q "^  Stunt 48  *stunt/stunt_48.json$" "$work/out" || fail "Stunt 48: $(cat "$work/out")"
+  # A listed scene whose file is not there is marked.
+  mkdir -p "$work/assets/scenes"
+  printf '{"scenes": {"Here": "here.json", "Gone": "gone.json"}}' >"$work/assets/scenes/scenes.json"
+  printf '{"objects": []}' >"$work/assets/scenes/here.json"
+  expect "list with a gap" 0 out "here.json" "$lanefire" --list-scenes --assets "$work/assets"
+  grep -q "^  Gone .*(missing)$" "$work/out" || fail "Gone is not marked missing: $(cat "$work/out")"
+  if grep -q "^  Here .*(missing)$" "$work/out"; then fail "Here is marked missing"; fi
   ;;
 holds_its_data_folder)
   # A game running until told to stop, paced to the clock so that it idles.

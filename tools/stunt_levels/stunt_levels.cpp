@@ -5,19 +5,24 @@
 //   lanefire-stunt-levels --check assets --out <scratch>        # exit 1 if not current
 //   lanefire-stunt-levels --out <scratch> --print-profiles      # each level's ridge, as (z, y)
 //
-// A level is a ridge of rock ridden along +z from a start marker to an end trigger: flat
-// run-ups between obstacles (rollers, table tops, kickers over a drop, gaps to jump), stars
-// on the line a rider takes (on the ground and along the predicted flight over each jump),
-// a nitro refill mark, and below it all a canyon floor with a trigger that fails the run.
-// Each row of kLevels gives a level's theme, seed, number and kinds of obstacles and their
-// sizes; the layout follows from the seed. Flights are predicted with the bike's own push,
-// drag and gravity, so every gap is one the bike clears with the throttle held.
+// A level is a ridge ridden along +z from a start marker to an end trigger: flat run-ups
+// between obstacles (rollers, table tops, kickers over a drop, gaps to jump), stars on the
+// line a rider takes (on the ground and along the predicted flight over each jump), a
+// nitro refill mark, and below it all a floor with a trigger that fails the run. Each row
+// of kLevels gives a level's theme, seed, number and kinds of obstacles, their sizes, its
+// hazards (wrecking balls swinging in the gaps, rocks or crates dropping into them) and
+// the width of its riding surface; the layout follows from the seed. Flights are predicted
+// with the bike's own push, drag and gravity, so every gap is one the bike clears with the
+// throttle held. The themes (desert, dockyard, snowy pass, rooftops at night, canyon at
+// dusk) set the sky, light, fog, ground, scenery and the moving props.
 //
 // Written below the output folder:
 //   scenes/stunt/stunt_NN.json      the level scenes ("Stunt N" on the scene list)
-//   models/stunt/level_NN_*.glb     each level's ridge and scenery (flat-shaded, coloured)
-//   models/stunt/*.glb              the shared props: wheel, star, nitro can, finish gate
-//   templates/stunt/*.json          the vehicles (a bike with its rider) and the nitro refill
+//   models/stunt/level_NN_*.glb     each level's ridge, scenery and (at night) lit windows
+//   models/stunt/*.glb              the shared props: wheel, star, nitro can, gate, rock
+//   templates/stunt/*.json          the four bikes with their riders, the nitro refill and
+//                                   the falling rock and crate
+//   materials/stunt, textures/stunt the searchlight beams and the harbour's water
 //
 // Everything is seeded: the output is the same bytes on every run.
 
@@ -52,7 +57,8 @@ constexpr double kPi = 3.14159265358979323846;
 // The level table. Add a row to add a level; the scene list names "Stunt 0" … "Stunt 48".
 // ---------------------------------------------------------------------------------------
 
-enum class Theme { Desert };
+/// The looks of the levels: sky, light, ground and the scenery around the course.
+enum class Theme { Desert, Dockyard, Snow, NightCity, Dusk };
 
 /// Obstacle kinds (bits of LevelRow::kinds).
 enum Kind : unsigned {
@@ -60,6 +66,12 @@ enum Kind : unsigned {
     kTable = 2,  // up a kicker, along a flat top, down a landing
     kDrop = 4,   // up a kicker, fly, land on a downslope back to the ridge
     kGap = 8,    // up a kicker, over a gap in the ridge, onto a landing deck
+};
+
+/// Moving hazards and scenery (bits of LevelRow::hazards).
+enum Hazard : unsigned {
+    kStones = 1, // rocks drop through the gaps, every few seconds
+    kSwing = 2,  // wrecking balls (or the theme's own swinging things) in the gaps
 };
 
 struct Range {
@@ -75,6 +87,8 @@ struct LevelRow {
     Range height; // of rollers, kickers and tables, m
     Range gap;    // of gaps, m
     Range runUp;  // flat run before each obstacle, m
+    unsigned hazards = 0;
+    float beam = 0; // half width of a narrow riding surface, m (0: the full ridge)
 };
 
 // clang-format off
@@ -95,6 +109,49 @@ const LevelRow kLevels[] = {
     {Theme::Desert, 107, 12, kGap,                           {2.4f, 3.2f}, {9.0f, 12.0f}, {28, 34}},
     {Theme::Desert, 108, 12, kTable | kGap,                  {2.6f, 3.4f}, {10.0f, 13.0f}, {26, 34}},
     {Theme::Desert, 109, 14, kRoller | kTable | kDrop | kGap, {2.6f, 3.6f}, {10.0f, 14.0f}, {24, 32}},
+    // 10 to 19: the dockyard. Piers between cranes; wrecking balls swing in the gaps.
+    {Theme::Dockyard, 110, 10, kRoller | kTable | kDrop | kGap, {2.0f, 3.0f}, {7.0f, 10.0f}, {30, 38}, kSwing, 0},
+    {Theme::Dockyard, 111, 10, kDrop | kGap, {2.0f, 3.0f}, {7.1f, 10.1f}, {30, 38}, kSwing, 0},
+    {Theme::Dockyard, 112, 11, kTable | kDrop | kGap, {2.1f, 3.1f}, {7.3f, 10.3f}, {29, 37}, kSwing, 0},
+    {Theme::Dockyard, 113, 11, kRoller | kDrop | kGap, {2.1f, 3.1f}, {7.4f, 10.4f}, {29, 37}, kSwing, 0},
+    {Theme::Dockyard, 114, 11, kGap, {2.1f, 3.1f}, {7.6f, 10.6f}, {29, 37}, kStones | kSwing, 0},
+    {Theme::Dockyard, 115, 11, kTable | kGap, {2.2f, 3.2f}, {7.7f, 10.7f}, {29, 37}, kStones | kSwing, 0},
+    {Theme::Dockyard, 116, 12, kRoller | kTable | kDrop | kGap, {2.2f, 3.2f}, {7.8f, 10.8f}, {28, 36}, kSwing, 0},
+    {Theme::Dockyard, 117, 12, kDrop | kGap, {2.2f, 3.2f}, {8.0f, 11.0f}, {28, 36}, kStones | kSwing, 0},
+    {Theme::Dockyard, 118, 12, kTable | kDrop | kGap, {2.3f, 3.3f}, {8.1f, 11.1f}, {28, 36}, kStones | kSwing, 0},
+    {Theme::Dockyard, 119, 13, kRoller | kDrop | kGap, {2.3f, 3.3f}, {8.3f, 11.3f}, {27, 35}, kSwing, 0},
+    // 20 to 29: the snowy pass. Longer gaps; rocks fall through them.
+    {Theme::Snow, 120, 12, kGap, {2.2f, 3.2f}, {7.9f, 10.9f}, {28, 36}, kStones, 0},
+    {Theme::Snow, 121, 12, kTable | kGap, {2.3f, 3.2f}, {8.0f, 11.0f}, {28, 36}, kStones, 0},
+    {Theme::Snow, 122, 12, kRoller | kTable | kDrop | kGap, {2.3f, 3.3f}, {8.2f, 11.2f}, {28, 36}, 0, 0},
+    {Theme::Snow, 123, 13, kDrop | kGap, {2.3f, 3.3f}, {8.3f, 11.3f}, {27, 35}, kStones, 0},
+    {Theme::Snow, 124, 13, kTable | kDrop | kGap, {2.4f, 3.3f}, {8.4f, 11.4f}, {27, 35}, kStones, 0},
+    {Theme::Snow, 125, 13, kRoller | kDrop | kGap, {2.4f, 3.4f}, {8.6f, 11.6f}, {27, 35}, 0, 0},
+    {Theme::Snow, 126, 13, kGap, {2.4f, 3.4f}, {8.7f, 11.7f}, {27, 35}, kStones, 0},
+    {Theme::Snow, 227, 14, kTable | kGap, {2.5f, 3.4f}, {8.9f, 11.9f}, {26, 34}, kStones, 0},
+    {Theme::Snow, 128, 14, kRoller | kTable | kDrop | kGap, {2.5f, 3.5f}, {9.0f, 12.0f}, {26, 34}, 0, 0},
+    {Theme::Snow, 129, 14, kDrop | kGap, {2.5f, 3.5f}, {9.1f, 12.1f}, {26, 34}, kStones, 0},
+    // 30 to 39: rooftops at night. Shorter run-ups; from 35 the roofs narrow to beams.
+    {Theme::NightCity, 130, 14, kTable | kDrop | kGap, {2.4f, 3.4f}, {8.8f, 11.8f}, {26, 34}, kStones, 0},
+    {Theme::NightCity, 131, 14, kRoller | kDrop | kGap, {2.5f, 3.4f}, {8.9f, 11.9f}, {26, 34}, 0, 0},
+    {Theme::NightCity, 132, 14, kGap, {2.5f, 3.5f}, {9.0f, 12.0f}, {26, 34}, kStones, 0},
+    {Theme::NightCity, 133, 14, kTable | kGap, {2.5f, 3.5f}, {9.2f, 12.2f}, {26, 34}, kStones | kSwing, 0},
+    {Theme::NightCity, 134, 15, kRoller | kTable | kDrop | kGap, {2.6f, 3.5f}, {9.3f, 12.3f}, {25, 33}, kSwing, 0},
+    {Theme::NightCity, 135, 15, kDrop | kGap, {2.6f, 3.6f}, {9.5f, 12.5f}, {25, 33}, kStones | kSwing, 2.2f},
+    {Theme::NightCity, 136, 15, kTable | kDrop | kGap, {2.6f, 3.6f}, {9.6f, 12.6f}, {25, 33}, kStones | kSwing, 2.2f},
+    {Theme::NightCity, 137, 15, kRoller | kDrop | kGap, {2.7f, 3.6f}, {9.7f, 12.7f}, {25, 33}, kSwing, 2.2f},
+    {Theme::NightCity, 138, 16, kGap, {2.7f, 3.6f}, {9.9f, 12.9f}, {24, 32}, kStones | kSwing, 2.2f},
+    {Theme::NightCity, 139, 16, kTable | kGap, {2.8f, 3.7f}, {10.0f, 13.0f}, {24, 32}, kStones | kSwing, 2.2f},
+    // 40 to 48: the canyon at dusk. The highest kickers and longest gaps, on narrow ledges from 44.
+    {Theme::Dusk, 240, 15, kRoller | kTable | kDrop | kGap, {2.7f, 3.6f}, {9.6f, 12.6f}, {25, 33}, kSwing, 0},
+    {Theme::Dusk, 141, 16, kDrop | kGap, {2.7f, 3.6f}, {9.8f, 12.8f}, {24, 32}, kStones | kSwing, 0},
+    {Theme::Dusk, 142, 16, kTable | kDrop | kGap, {2.7f, 3.7f}, {9.9f, 12.9f}, {24, 32}, kStones | kSwing, 0},
+    {Theme::Dusk, 143, 16, kRoller | kDrop | kGap, {2.8f, 3.7f}, {10.1f, 13.1f}, {24, 32}, kSwing, 0},
+    {Theme::Dusk, 144, 16, kGap, {2.8f, 3.7f}, {10.2f, 13.2f}, {24, 32}, kStones | kSwing, 1.4f},
+    {Theme::Dusk, 145, 17, kTable | kGap, {2.8f, 3.8f}, {10.3f, 13.3f}, {23, 31}, kStones | kSwing, 1.4f},
+    {Theme::Dusk, 146, 17, kRoller | kTable | kDrop | kGap, {2.9f, 3.8f}, {10.5f, 13.5f}, {23, 31}, kSwing, 1.4f},
+    {Theme::Dusk, 147, 17, kDrop | kGap, {2.9f, 3.8f}, {10.6f, 13.6f}, {23, 31}, kStones | kSwing, 1.4f},
+    {Theme::Dusk, 148, 18, kTable | kDrop | kGap, {2.9f, 3.8f}, {10.8f, 13.8f}, {22, 30}, kStones | kSwing, 1.4f},
 };
 // clang-format on
 
@@ -356,6 +413,28 @@ MeshBuilder NitroModel() {
     return m;
 }
 
+// A rock about 1.8 m across: a ring of eight points between a top and a bottom point, each
+// pushed in or out a little, flat-shaded.
+MeshBuilder RockModel() {
+    MeshBuilder m;
+    Rng rng(7);
+    const Color faces[] = {Hex("#8a8f99"), Hex("#737883"), Hex("#9ea3ad")};
+    std::vector<Vector3> ring;
+    for (int i = 0; i < 8; ++i) {
+        const double a = 2.0 * kPi * i / 8;
+        const float r = rng.Range(0.75f, 0.95f);
+        ring.push_back({static_cast<float>(r * std::cos(a)), rng.Range(-0.15f, 0.15f),
+                        static_cast<float>(r * std::sin(a))});
+    }
+    const Vector3 top{0.08f, 0.85f, -0.05f}, bottom{-0.05f, -0.8f, 0.06f};
+    for (int i = 0; i < 8; ++i) {
+        const int j = (i + 1) % 8;
+        m.AddPolygon({ring[i], top, ring[j]}, faces[i % 3]);
+        m.AddPolygon({bottom, ring[i], ring[j]}, faces[(i + 1) % 3]);
+    }
+    return m;
+}
+
 // The finish gate: two posts and a chequered banner across the ridge, at z = 0.
 MeshBuilder GateModel() {
     MeshBuilder m;
@@ -372,6 +451,84 @@ MeshBuilder GateModel() {
                      {w * 0.5f, 0.2f, 0.12f}, (i + row) % 2 == 0 ? light : dark, true);
         }
     return m;
+}
+
+// ---------------------------------------------------------------------------------------
+// Textures: small RGBA images written as PNG, uncompressed (stored deflate blocks), so the
+// bytes depend on nothing but the pixels.
+// ---------------------------------------------------------------------------------------
+
+std::uint32_t Crc32(const unsigned char* data, std::size_t n) {
+    std::uint32_t crc = ~0u;
+    for (std::size_t i = 0; i < n; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::vector<unsigned char> Png(int width, int height, const std::vector<unsigned char>& rgba) {
+    std::vector<unsigned char> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto be32 = [](std::vector<unsigned char>& v, std::uint32_t x) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            v.push_back(static_cast<unsigned char>(x >> shift));
+    };
+    auto chunk = [&](const char* type, const std::vector<unsigned char>& data) {
+        be32(out, static_cast<std::uint32_t>(data.size()));
+        std::vector<unsigned char> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        out.insert(out.end(), body.begin(), body.end());
+        be32(out, Crc32(body.data(), body.size()));
+    };
+    std::vector<unsigned char> header;
+    be32(header, static_cast<std::uint32_t>(width));
+    be32(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA, no interlace
+    chunk("IHDR", header);
+    // Rows, each after a filter byte of 0; then zlib around stored blocks of up to 65535.
+    std::vector<unsigned char> raw;
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);
+        raw.insert(raw.end(), rgba.begin() + static_cast<std::ptrdiff_t>(row * y),
+                   rgba.begin() + static_cast<std::ptrdiff_t>(row * (y + 1)));
+    }
+    std::vector<unsigned char> z{0x78, 0x01};
+    for (std::size_t at = 0; at < raw.size();) {
+        const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
+        z.push_back(at + n >= raw.size() ? 1 : 0);
+        z.insert(z.end(), {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                           static_cast<unsigned char>(~n), static_cast<unsigned char>(~n >> 8)});
+        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+                 raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+    }
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    be32(z, (b << 16) | a);
+    chunk("IDAT", z);
+    chunk("IEND", {});
+    return out;
+}
+
+// Harbour water, 64 pixels square and seamless: dark blue with bands of lighter ripples.
+std::vector<unsigned char> WaterTexture() {
+    constexpr int n = 64;
+    const Color deep = Hex("#2b5a75"), mid = Hex("#3a7594"), crest = Hex("#8cc4dc");
+    std::vector<unsigned char> px;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const double u = static_cast<double>(x) / n, v = static_cast<double>(y) / n;
+            const double wave = std::sin(2 * kPi * (2 * v + 0.12 * std::sin(2 * kPi * u)));
+            const Color c = wave > 0.9 ? crest : (wave > 0.4 ? mid : deep);
+            for (float channel : {c.r, c.g, c.b, 1.0f})
+                px.push_back(static_cast<unsigned char>(std::lround(channel * 255)));
+        }
+    return Png(n, n, px);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -453,10 +610,19 @@ Flight Fly(Point lip, double speed, double angle, const Piece& landing, const Fl
 // A level: its pieces of ridge, stars, marks.
 // ---------------------------------------------------------------------------------------
 
+/// A gap in the ridge: where its lip is and how far it is to the landing.
+struct GapMark {
+    double lipZ;
+    double lipY;
+    double length;
+};
+
 struct Level {
     int index = 0;
     const LevelRow* row = nullptr;
+    float halfWidth = kHalfWidth; // of the riding surface
     std::vector<Piece> pieces;
+    std::vector<GapMark> gaps;
     std::vector<Vector3> stars;
     std::vector<Vector3> nitroMarks;
     double endZ = 0;
@@ -570,6 +736,7 @@ Level LayOut(int index, const LevelRow& row) {
     Level level;
     level.index = index;
     level.row = &row;
+    level.halfWidth = row.beam > 0 ? row.beam : kHalfWidth;
     Rng rng(row.seed);
     CourseBuilder c(level);
     c.Flat(20.0 + kStartRun); // the start marker stands at z = 0
@@ -657,6 +824,7 @@ Level LayOut(int index, const LevelRow& row) {
         const Flight reach = Fly(lip, speed, angle, probe, f);
         const double reachZ = reach.landed ? reach.path.back().z - lip.z : 0.0;
         gap = std::min(gap, reachZ * 0.6);
+        level.gaps.push_back({lip.z, lip.y, gap});
         c.Break(gap, landY);
         const double deck = std::max(4.0, reachZ - gap + 2.0);
         c.Flat(deck);
@@ -680,21 +848,58 @@ struct Palette {
     Color top, edge;                 // the ridge's riding surface and its rims
     Color rock, rockDark, rockLight; // the ridge's sides, in bands
     Color floor;
-    Color mesa, mesaDark;
-    Color accent; // cacti
+    Color mesa, mesaDark; // the masses behind: mesas, stacks, peaks, towers
+    Color accent;         // cacti, container paint, pines, lit windows
+    // Light and air.
+    Color fog;
+    float fogStart, fogEnd;
+    Vector3 sun; // light colour
+    float sunIntensity;
+    Vector3 sunAngles; // Euler degrees
+    float ambient;
 };
 
-Palette PaletteOf(Theme) {
-    return {Hex("#6fa8dc"), Hex("#f6dcae"), Hex("#c98b4f"), Hex("#d9b27c"),
-            Hex("#f2e3c6"), Hex("#b5623a"), Hex("#8a4529"), Hex("#c97f4f"),
-            Hex("#deae6e"), Hex("#b86a3e"), Hex("#914f2e"), Hex("#5e8f4a")};
+// clang-format off
+Palette PaletteOf(Theme theme) {
+    //       sky top, horizon, bottom;              riding top, rims;
+    //       rock, dark, light;                     floor; masses, dark; accent;
+    //       fog, start, end; light, intensity, angles; ambient
+    switch (theme) {
+    case Theme::Dockyard: // grey piers over a dark harbour, stacks of containers, cranes
+        return {Hex("#4f7fae"), Hex("#d3dde4"), Hex("#8aa0b0"), Hex("#9a9c9e"), Hex("#f2c230"),
+                Hex("#5a6068"), Hex("#3a3f45"), Hex("#6c7279"), Hex("#2f5f7a"), Hex("#b8412f"),
+                Hex("#1f6f8b"), Hex("#f2c230"),
+                Hex("#d3dde4"), 80, 340, {1.0f, 0.97f, 0.92f}, 1.0f, {45, -140, 0}, 0.85f};
+    case Theme::Snow: // snow on grey rock, peaks far behind, pines in the shaded snow below
+        return {Hex("#5d8fd6"), Hex("#e8f0fa"), Hex("#c7d6e8"), Hex("#f4f8fc"), Hex("#cfe0f0"),
+                Hex("#545a64"), Hex("#3e434c"), Hex("#666b74"), Hex("#b4c4d8"), Hex("#8c97a8"),
+                Hex("#5f6a7c"), Hex("#2f5d45"),
+                Hex("#e8f0fa"), 80, 420, {1.0f, 0.98f, 0.95f}, 1.05f, {30, -110, 0}, 0.95f};
+    case Theme::NightCity: // rooftops under a dark violet sky, towers with lit windows
+        return {Hex("#070b1e"), Hex("#3a2a5e"), Hex("#120f24"), Hex("#5a606e"), Hex("#ff4fa8"),
+                Hex("#2a2f3d"), Hex("#1b1f2a"), Hex("#353b4b"), Hex("#1a1c24"), Hex("#222838"),
+                Hex("#161a26"), Hex("#ffd27a"),
+                Hex("#2a2246"), 60, 300, {0.7f, 0.76f, 1.0f}, 0.85f, {50, -130, 0}, 0.8f};
+    case Theme::Dusk: // the canyon again, under a low orange sun
+        return {Hex("#2e3a78"), Hex("#ff9a5c"), Hex("#a4503a"), Hex("#c98f63"), Hex("#e8c49c"),
+                Hex("#8e4a33"), Hex("#5e2f22"), Hex("#a8603f"), Hex("#b0764e"), Hex("#7a3f2c"),
+                Hex("#552a1f"), Hex("#4c6b3a"),
+                Hex("#f0a070"), 80, 340, {1.0f, 0.66f, 0.45f}, 1.0f, {14, -100, 0}, 0.75f};
+    case Theme::Desert:
+        break;
+    }
+    return {Hex("#6fa8dc"), Hex("#f6dcae"), Hex("#c98b4f"), Hex("#d9b27c"), Hex("#f2e3c6"),
+            Hex("#b5623a"), Hex("#8a4529"), Hex("#c97f4f"), Hex("#deae6e"), Hex("#b86a3e"),
+            Hex("#914f2e"), Hex("#5e8f4a"),
+            Hex("#f6dcae"), 90, 360, {1.0f, 0.93f, 0.8f}, 1.1f, {38, -120, 0}, 0.9f};
 }
+// clang-format on
 
 // The ridge: for each piece, its top, its sides in bands of rock down to the floor, and
 // its ends.
 MeshBuilder RidgeModel(const Level& level, const Palette& p) {
     MeshBuilder m;
-    const float w = kHalfWidth, rim = 0.35f;
+    const float w = level.halfWidth, rim = std::min(0.35f, level.halfWidth * 0.15f);
     struct Band {
         float lo, hi;
         Color c;
@@ -764,12 +969,8 @@ void AddMesa(MeshBuilder& m, const Vector3& base, float halfX, float halfZ, floa
     m.AddPolygon({r2[0], r2[1], r2[2], r2[3]}, p.top);
 }
 
-// The canyon: its floor, mesas behind the ridge, boulders and cacti in front, below it.
-MeshBuilder SceneryModel(const Level& level, const Palette& p, Rng& rng) {
-    MeshBuilder m;
-    const float z0 = -260.0f, z1 = static_cast<float>(level.endZ) + kRunOut + 360.0f;
-    m.AddQuad({-600.0f, kFloor, z0}, {-600.0f, kFloor, z1}, {120.0f, kFloor, z1},
-              {120.0f, kFloor, z0}, p.floor);
+// The canyon: mesas behind the ridge, boulders and cacti in front, below it.
+void CanyonScenery(MeshBuilder& m, float z0, float z1, const Palette& p, Rng& rng) {
     // Two rows of mesas behind the ridge.
     for (const auto& rowParams : {std::pair{-75.0f, -110.0f}, std::pair{-150.0f, -230.0f}})
         for (float z = z0 + 20.0f; z < z1 - 20.0f;) {
@@ -797,7 +998,188 @@ MeshBuilder SceneryModel(const Level& level, const Palette& p, Rng& rng) {
                      Vector3::Forward(), {0.18f, 0.35f, 0.18f}, p.accent);
         }
     }
-    return m;
+}
+
+// An axis-aligned box from its centre and half sizes.
+void Block(MeshBuilder& m, const Vector3& centre, const Vector3& half, const Color& c) {
+    m.AddBox(centre, Vector3::Right(), Vector3::Up(), Vector3::Forward(), half, c);
+}
+
+// A square pyramid standing on `base`, in two bands: `low` up to `split` of its height and
+// `high` above (a snow cap, a pine's top).
+void AddPeak(MeshBuilder& m, const Vector3& base, float half, float height, float split,
+             const Color& low, const Color& high) {
+    auto ring = [&](float y, float shrink) {
+        const float h = half * shrink;
+        return std::vector<Vector3>{{base.x - h, y, base.z - h},
+                                    {base.x - h, y, base.z + h},
+                                    {base.x + h, y, base.z + h},
+                                    {base.x + h, y, base.z - h}};
+    };
+    const auto r0 = ring(base.y, 1.0f), r1 = ring(base.y + height * split, 1.0f - split);
+    const Vector3 apex{base.x, base.y + height, base.z};
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        m.AddQuad(r0[i], r1[i], r1[j], r0[j], low);
+        m.AddPolygon({r1[i], apex, r1[j]}, high);
+    }
+}
+
+// The harbour's water comes in squares this wide (m), each showing its texture 10 times
+// across.
+constexpr float kWaterTile = 140.0f;
+
+// The dockyard's gantry cranes stand this far apart; their hooks hang from the beams' ends.
+constexpr float kFirstCrane = -60.0f;
+constexpr float kCraneEvery = 130.0f;
+
+// The harbour: water below, a quay behind with stacks of containers, sheds and gantry
+// cranes; mooring posts and buoys in the water in front.
+void DockScenery(MeshBuilder& m, float z0, float z1, const Palette& p, Rng& rng) {
+    const Color paints[] = {Hex("#b8412f"), Hex("#1f6f8b"), Hex("#e0a030"),
+                            Hex("#3d7a4a"), Hex("#d9d9d9"), Hex("#6a3d8a")};
+    const float quay = kFloor + 4.0f;
+    Block(m, {-95.0f, kFloor + 2.0f, 0.5f * (z0 + z1)}, {75.0f, 2.0f, 0.5f * (z1 - z0)},
+          p.rockDark);
+    m.AddQuad({-170.0f, quay + 0.01f, z0}, {-170.0f, quay + 0.01f, z1}, {-20.0f, quay + 0.01f, z1},
+              {-20.0f, quay + 0.01f, z0}, p.rock);
+    // Containers, two rows of stacks.
+    for (float x : {-30.0f, -37.0f})
+        for (float z = z0 + 30.0f; z < z1 - 30.0f; z += rng.Range(7.0f, 9.0f)) {
+            if (rng.Chance(0.3f))
+                continue;
+            const int high = 1 + rng.Below(3);
+            for (int k = 0; k < high; ++k)
+                Block(m, {x, quay + 1.3f + 2.62f * k, z}, {1.25f, 1.3f, 3.0f},
+                      paints[rng.Below(6)]);
+        }
+    // Sheds.
+    for (float z = z0 + 40.0f; z < z1 - 40.0f;) {
+        const float hz = rng.Range(14.0f, 26.0f), h = rng.Range(8.0f, 14.0f);
+        Block(m, {-80.0f, quay + h * 0.5f, z + hz}, {16.0f, h * 0.5f, hz}, p.rockLight);
+        Block(m, {-80.0f, quay + h + 0.4f, z + hz}, {16.5f, 0.4f, hz + 0.5f}, p.mesaDark);
+        z += 2.0f * hz + rng.Range(10.0f, 30.0f);
+    }
+    // Gantry cranes: two legs and a beam out over the quay.
+    for (float z = kFirstCrane; z < z1 - 60.0f; z += kCraneEvery) {
+        for (float dz : {-5.0f, 5.0f}) {
+            Block(m, {-52.0f, quay + 15.0f, z + dz}, {0.6f, 15.0f, 0.6f}, p.accent);
+            Block(m, {-22.0f, quay + 15.0f, z + dz}, {0.6f, 15.0f, 0.6f}, p.accent);
+        }
+        Block(m, {-34.0f, quay + 30.5f, z}, {24.0f, 0.8f, 5.6f}, p.accent);
+        Block(m, {-48.0f, quay + 33.0f, z}, {3.0f, 1.8f, 3.0f}, Hex("#3f4449"));
+    }
+    // Mooring posts and buoys in the water in front.
+    for (float z = z0 + 30.0f; z < z1 - 30.0f; z += rng.Range(12.0f, 26.0f)) {
+        const float x = rng.Range(7.0f, 14.0f);
+        if (rng.Chance(0.5f)) {
+            Block(m, {x, kFloor + 0.6f, z}, {0.5f, 0.6f, 0.5f}, Hex("#ff5533"));
+            Block(m, {x, kFloor + 1.3f, z}, {0.3f, 0.1f, 0.3f}, Hex("#f5f5f5"));
+        } else {
+            Block(m, {x, kFloor + 1.5f, z}, {0.35f, 1.5f, 0.35f}, p.rockDark);
+        }
+    }
+}
+
+// The pass: snow-capped peaks in two rows behind, pines and rocks in the snow in front.
+void SnowScenery(MeshBuilder& m, float z0, float z1, const Palette& p, Rng& rng) {
+    for (const auto& [near, far, scale] :
+         {std::tuple{-110.0f, -170.0f, 1.0f}, std::tuple{-230.0f, -310.0f, 1.7f}})
+        for (float z = z0 + 20.0f; z < z1 - 20.0f;) {
+            const float half = rng.Range(20.0f, 36.0f) * scale;
+            const float height = rng.Range(30.0f, 55.0f) * scale;
+            AddPeak(m, {rng.Range(far, near) - half * 0.5f, kFloor, z + half}, half, height,
+                    rng.Range(0.5f, 0.65f), p.mesaDark, p.top);
+            z += half * rng.Range(1.1f, 1.6f);
+        }
+    auto pine = [&](const Vector3& at, float h) {
+        Block(m, {at.x, at.y + h * 0.1f, at.z}, {0.18f, h * 0.1f, 0.18f}, Hex("#5a3d2b"));
+        AddPeak(m, {at.x, at.y + h * 0.15f, at.z}, h * 0.3f, h * 0.55f, 0.9f, p.accent, p.top);
+        AddPeak(m, {at.x, at.y + h * 0.45f, at.z}, h * 0.22f, h * 0.55f, 0.85f, p.accent, p.top);
+    };
+    for (float z = z0 + 30.0f; z < z1 - 30.0f; z += rng.Range(9.0f, 20.0f)) {
+        const float x = rng.Range(7.0f, 15.0f);
+        if (rng.Chance(0.7f))
+            pine({x, kFloor, z}, rng.Range(3.0f, 6.0f));
+        else
+            Block(m, {x, kFloor + 0.4f, z}, {rng.Range(0.6f, 1.4f), 0.6f, rng.Range(0.6f, 1.2f)},
+                  p.rock);
+    }
+    // A forest on the slope behind the ridge.
+    for (float z = z0 + 30.0f; z < z1 - 30.0f; z += rng.Range(10.0f, 22.0f))
+        pine({rng.Range(-40.0f, -12.0f), kFloor, z}, rng.Range(5.0f, 10.0f));
+}
+
+// The city at night: rows of towers behind (their lit windows go in `lights`), a street in
+// front with its centre line.
+void CityScenery(MeshBuilder& m, MeshBuilder& lights, float z0, float z1, const Palette& p,
+                 Rng& rng) {
+    const Color warm = p.accent, cold = Hex("#9ad0ff");
+    struct Row {
+        float near, far, lo, hi;
+        bool windows;
+    };
+    // Low roofs close behind the course, so the sky shows over them; the high towers
+    // stand further back.
+    for (const Row& row :
+         {Row{-30.0f, -55.0f, 8.0f, 24.0f, true}, Row{-80.0f, -125.0f, 25.0f, 70.0f, true},
+          Row{-160.0f, -230.0f, 60.0f, 130.0f, false}})
+        for (float z = z0 + 20.0f; z < z1 - 20.0f;) {
+            const float hx = rng.Range(6.0f, 12.0f), hz = rng.Range(6.0f, 14.0f);
+            const float h = rng.Range(row.lo, row.hi);
+            const float x = rng.Range(row.far, row.near) - hx;
+            Block(m, {x, kFloor + h * 0.5f, z + hz}, {hx, h * 0.5f, hz},
+                  rng.Chance(0.5f) ? p.mesa : p.mesaDark);
+            if (rng.Chance(0.4f)) // a rooftop box
+                Block(m, {x, kFloor + h + 1.5f, z + hz}, {hx * 0.4f, 1.5f, hz * 0.4f}, p.rockDark);
+            if (row.windows) {
+                const float face = x + hx + 0.03f;
+                const Color lit = rng.Chance(0.7f) ? warm : cold;
+                for (float wy = kFloor + 3.0f; wy < kFloor + h - 2.0f; wy += 3.2f)
+                    for (float wz = z + 1.2f; wz < z + 2.0f * hz - 1.4f; wz += 2.4f)
+                        if (rng.Chance(0.25f))
+                            lights.AddQuad({face, wy, wz}, {face, wy + 1.3f, wz},
+                                           {face, wy + 1.3f, wz + 1.0f}, {face, wy, wz + 1.0f},
+                                           lit);
+            }
+            z += 2.0f * hz + rng.Range(2.0f, 10.0f);
+        }
+    // The street in front: asphalt, kerbs and a dashed centre line.
+    m.AddQuad({6.0f, kFloor + 0.02f, z0}, {6.0f, kFloor + 0.02f, z1}, {16.0f, kFloor + 0.02f, z1},
+              {16.0f, kFloor + 0.02f, z0}, Hex("#24262e"));
+    for (float z = z0; z < z1; z += 8.0f)
+        m.AddQuad({10.9f, kFloor + 0.04f, z}, {10.9f, kFloor + 0.04f, z + 4.0f},
+                  {11.1f, kFloor + 0.04f, z + 4.0f}, {11.1f, kFloor + 0.04f, z}, Hex("#c9a227"));
+}
+
+struct SceneryModels {
+    MeshBuilder solid;
+    MeshBuilder lights; // drawn unlit: windows and lamps that glow at night
+};
+
+// The ground and everything around the course, in the level's theme.
+SceneryModels SceneryModel(const Level& level, const Palette& p, Rng& rng) {
+    SceneryModels out;
+    MeshBuilder& m = out.solid;
+    const float z0 = -260.0f, z1 = static_cast<float>(level.endZ) + kRunOut + 360.0f;
+    m.AddQuad({-600.0f, kFloor, z0}, {-600.0f, kFloor, z1}, {120.0f, kFloor, z1},
+              {120.0f, kFloor, z0}, p.floor);
+    switch (level.row->theme) {
+    case Theme::Dockyard:
+        DockScenery(m, z0, z1, p, rng);
+        break;
+    case Theme::Snow:
+        SnowScenery(m, z0, z1, p, rng);
+        break;
+    case Theme::NightCity:
+        CityScenery(m, out.lights, z0, z1, p, rng);
+        break;
+    case Theme::Desert:
+    case Theme::Dusk:
+        CanyonScenery(m, z0, z1, p, rng);
+        break;
+    }
+    return out;
 }
 
 // The riding surface as solid boxes, one under each stretch of the profile, 2 m thick with
@@ -822,7 +1204,7 @@ Json RidgeColliders(const Level& level) {
             o["position"] = V(mid + turn * Vector3{0.0f, -thick * 0.5f, 0.0f});
             o["rotation"] = Q(turn);
             AddComponent(o, Json{{"type", "BoxCollider"},
-                                 {"size", V(2 * kHalfWidth, thick, length)},
+                                 {"size", V(2 * level.halfWidth, thick, length)},
                                  {"friction", 0.8}});
             boxes.push_back(o);
         }
@@ -842,8 +1224,8 @@ Json GapWalls(const Level& level) {
             const float z = static_cast<float>(end.z) + (&end == &piece.front() ? 1.0f : -1.0f);
             Json o = Obj("Wall" + std::to_string(n++));
             o["position"] = V(0, 0.5f * (top + kFloor), z);
-            AddComponent(
-                o, Json{{"type", "BoxCollider"}, {"size", V(2 * kHalfWidth, top - kFloor, 2.0f)}});
+            AddComponent(o, Json{{"type", "BoxCollider"},
+                                 {"size", V(2 * level.halfWidth, top - kFloor, 2.0f)}});
             walls.push_back(o);
         }
     }
@@ -868,6 +1250,9 @@ public:
         }
         return Keep(files_.Write("models/stunt/" + name + ".glb", bytes));
     }
+    bool Png(const std::string& name, const std::vector<unsigned char>& bytes) {
+        return Keep(files_.Write("textures/stunt/" + name + ".png", bytes));
+    }
     bool JsonFile(const std::string& relative, const Json& j) {
         return Keep(files_.WriteText(relative, j.dump(1) + "\n"));
     }
@@ -884,16 +1269,30 @@ private:
 
 // --- the vehicle ---
 
+/// How a bike's bodywork is built; the wheels, the body and the rider's seat are the same
+/// on all of them, so every bike rides every level the same way.
+enum class Build {
+    Street,    // a tank, a flat seat and a low pipe
+    Dirt,      // a high front fender, a number board and a pipe up under the seat
+    Racer,     // a full fairing with a screen and a tail hump
+    Scrambler, // a round lamp, a long seat and twin pipes
+};
+
 struct BikeStyle {
     const char* file;
+    Build build;
     const char* paint;
     const char* trim;
     const char* suit;
     const char* helmet;
 };
 
+// In the order of the level's vehicle choice ("CarNumber").
 const BikeStyle kBikes[] = {
-    {"Bike0", "#1e90ff", "#eef2fa", "#e63946", "#f5f5f5"},
+    {"Bike0", Build::Street, "#1e90ff", "#eef2fa", "#e63946", "#f5f5f5"},
+    {"Bike1", Build::Dirt, "#ff7a1a", "#f5f5f5", "#2b3a67", "#ffcf3f"},
+    {"Bike2", Build::Racer, "#d62828", "#f5f5f5", "#1b1c20", "#d62828"},
+    {"Bike3", Build::Scrambler, "#3d7a4a", "#efe6cf", "#8a5a3c", "#efe6cf"},
 };
 
 Json WheelCollider(const std::string& id) {
@@ -1003,11 +1402,12 @@ Json Rider(const BikeStyle& s) {
     return rider;
 }
 
-Json Exhaust() {
+// The exhaust's flame and smoke at the pipe's end `at`.
+Json Exhaust(const Vector3& at) {
     Json exhaust = Obj("Exaust");
     exhaust["id"] = "exhaust";
     exhaust["active"] = false;
-    exhaust["position"] = V(0.2, -0.08, -1.05);
+    exhaust["position"] = V(at);
     exhaust["rotation"] = V(0, 180, 0); // emits backwards
     Json flame = Obj("Flame");
     Json fire =
@@ -1022,6 +1422,77 @@ Json Exhaust() {
     AddChild(exhaust, flame);
     AddChild(exhaust, smoke);
     return exhaust;
+}
+
+// The bodywork on the frame (all but the wheels, the swing arm and the rider).
+Json Frame(const BikeStyle& s) {
+    using engine::Quaternion;
+    Json frame = Obj("Frame");
+    AddComponent(frame, Json{{"type", "vibration"}});
+    auto part = [&](const char* name, const Vector3& at, const Vector3& size, const std::string& c,
+                    float pitch = 0) {
+        AddChild(frame, Box(name, at, size, c, Quaternion::Euler(pitch, 0, 0)));
+    };
+    const std::string dark = "#24272d", metal = "#5b606b", chrome = "#c9ced6";
+    const float fender = kWheelDrop + kWheelRadius + 0.08f;
+    // What every bike has: the engine block, the bars and the forks.
+    part("Engine", {0, 0.0f, 0.05f}, {0.32f, 0.34f, 0.5f}, metal);
+    part("Bars", {0, 0.56f, 0.6f}, {0.72f, 0.05f, 0.05f}, dark);
+    for (float side : {-0.14f, 0.14f})
+        AddChild(frame, Limb(side < 0 ? "ForkL" : "ForkR", {side, 0.56f, 0.62f},
+                             {side, kWheelDrop, kAxle}, 0.035f, chrome));
+    switch (s.build) {
+    case Build::Street:
+        part("Tank", {0, 0.3f, 0.22f}, {0.36f, 0.26f, 0.6f}, s.paint, -8);
+        part("Seat", {0, 0.3f, -0.35f}, {0.3f, 0.1f, 0.62f}, dark);
+        part("Tail", {0, 0.28f, -0.78f}, {0.26f, 0.12f, 0.4f}, s.paint, 12);
+        part("SidePanel", {0, 0.22f, -0.42f}, {0.34f, 0.22f, 0.5f}, s.paint, 8);
+        part("FrontFender", {0, fender, kAxle + 0.05f}, {0.2f, 0.05f, 0.6f}, s.paint, -10);
+        part("Plate", {0, 0.43f, 0.66f}, {0.3f, 0.3f, 0.05f}, s.trim, -20);
+        part("Headlight", {0, 0.38f, 0.7f}, {0.14f, 0.1f, 0.04f}, "#fff6d8", -20);
+        AddChild(frame,
+                 Limb("Pipe", {0.2f, -0.05f, -0.1f}, {0.2f, -0.02f, -1.0f}, 0.07f, "#9aa7c2"));
+        break;
+    case Build::Dirt:
+        part("Tank", {0, 0.34f, 0.2f}, {0.3f, 0.22f, 0.5f}, s.paint, -12);
+        part("Seat", {0, 0.4f, -0.38f}, {0.24f, 0.08f, 0.8f}, dark, 4);
+        part("Tail", {0, 0.44f, -0.86f}, {0.22f, 0.06f, 0.36f}, s.paint, 14);
+        part("NumberBoard", {0, 0.26f, -0.5f}, {0.36f, 0.24f, 0.4f}, s.trim, 10);
+        part("Number", {0.185f, 0.26f, -0.5f}, {0.02f, 0.12f, 0.14f}, dark, 10);
+        // The fender sits high under the bars, clear of the wheel's travel.
+        part("FrontFender", {0, fender + 0.16f, kAxle + 0.1f}, {0.18f, 0.04f, 0.7f}, s.paint, -6);
+        part("Plate", {0, 0.5f, 0.68f}, {0.32f, 0.28f, 0.05f}, s.paint, -24);
+        part("Headlight", {0, 0.48f, 0.71f}, {0.12f, 0.08f, 0.04f}, "#fff6d8", -24);
+        AddChild(frame, Limb("Pipe", {0.2f, 0.0f, 0.05f}, {0.2f, 0.32f, -0.9f}, 0.06f, "#9aa7c2"));
+        break;
+    case Build::Racer:
+        part("Tank", {0, 0.32f, 0.16f}, {0.38f, 0.22f, 0.5f}, s.paint, -6);
+        part("Fairing", {0, 0.18f, 0.5f}, {0.42f, 0.42f, 0.4f}, s.paint, -30);
+        part("Nose", {0, 0.4f, 0.7f}, {0.34f, 0.16f, 0.22f}, s.paint, -35);
+        part("Screen", {0, 0.56f, 0.6f}, {0.3f, 0.16f, 0.04f}, "#1d2633", -50);
+        part("Stripe", {0, 0.32f, 0.16f}, {0.39f, 0.05f, 0.51f}, s.trim, -6);
+        part("Seat", {0, 0.3f, -0.34f}, {0.28f, 0.08f, 0.5f}, dark);
+        part("Hump", {0, 0.38f, -0.72f}, {0.3f, 0.18f, 0.42f}, s.paint, 16);
+        part("Belly", {0, -0.14f, 0.12f}, {0.36f, 0.14f, 0.6f}, s.paint);
+        part("FrontFender", {0, fender, kAxle + 0.05f}, {0.2f, 0.05f, 0.5f}, s.paint, -10);
+        part("Headlight", {0, 0.38f, 0.79f}, {0.2f, 0.06f, 0.03f}, "#fff6d8", -35);
+        AddChild(frame,
+                 Limb("Pipe", {0.2f, -0.05f, -0.1f}, {0.2f, 0.18f, -0.95f}, 0.08f, "#9aa7c2"));
+        break;
+    case Build::Scrambler:
+        part("Tank", {0, 0.33f, 0.22f}, {0.38f, 0.28f, 0.56f}, s.paint, -6);
+        part("TankBand", {0, 0.33f, 0.22f}, {0.39f, 0.06f, 0.57f}, s.trim, -6);
+        part("Seat", {0, 0.33f, -0.42f}, {0.3f, 0.11f, 0.78f}, "#5a3d2b");
+        part("Tail", {0, 0.26f, -0.85f}, {0.22f, 0.08f, 0.2f}, s.paint, 6);
+        part("FrontFender", {0, fender, kAxle + 0.05f}, {0.2f, 0.05f, 0.5f}, chrome, -10);
+        AddChild(frame, Limb("Lamp", {0, 0.42f, 0.68f}, {0, 0.42f, 0.76f}, 0.11f, chrome));
+        part("Headlight", {0, 0.42f, 0.78f}, {0.16f, 0.16f, 0.02f}, "#fff6d8");
+        for (float y : {-0.05f, 0.06f})
+            AddChild(frame, Limb(y < 0 ? "PipeLow" : "PipeHigh", {0.2f, y, -0.1f},
+                                 {0.2f, y + 0.03f, -1.0f}, 0.05f, chrome));
+        break;
+    }
+    return frame;
 }
 
 Json BikeTemplate(const BikeStyle& s) {
@@ -1094,30 +1565,9 @@ Json BikeTemplate(const BikeStyle& s) {
                         armTurn.Inverse() * engine::Quaternion::Euler(-12, 0, 0)));
     AddChild(bike, guard);
 
-    // The frame.
-    Json frame = Obj("Frame");
-    AddComponent(frame, Json{{"type", "vibration"}});
-    AddChild(frame, Box("Tank", {0, 0.3f, 0.22f}, {0.36f, 0.26f, 0.6f}, s.paint,
-                        engine::Quaternion::Euler(-8, 0, 0)));
-    AddChild(frame, Box("Seat", {0, 0.3f, -0.35f}, {0.3f, 0.1f, 0.62f}, "#24272d"));
-    AddChild(frame, Box("Tail", {0, 0.28f, -0.78f}, {0.26f, 0.12f, 0.4f}, s.paint,
-                        engine::Quaternion::Euler(12, 0, 0)));
-    AddChild(frame, Box("Engine", {0, 0.0f, 0.05f}, {0.32f, 0.34f, 0.5f}, "#5b606b"));
-    AddChild(frame, Box("SidePanel", {0, 0.22f, -0.42f}, {0.34f, 0.22f, 0.5f}, s.paint,
-                        engine::Quaternion::Euler(8, 0, 0)));
-    AddChild(frame, Box("FrontFender", {0, kWheelDrop + kWheelRadius + 0.08f, kAxle + 0.05f},
-                        {0.2f, 0.05f, 0.6f}, s.paint, engine::Quaternion::Euler(-10, 0, 0)));
-    AddChild(frame, Box("Plate", {0, 0.43f, 0.66f}, {0.3f, 0.3f, 0.05f}, s.trim,
-                        engine::Quaternion::Euler(-20, 0, 0)));
-    AddChild(frame, Box("Headlight", {0, 0.38f, 0.7f}, {0.14f, 0.1f, 0.04f}, "#fff6d8",
-                        engine::Quaternion::Euler(-20, 0, 0)));
-    AddChild(frame, Box("Bars", {0, 0.56f, 0.6f}, {0.72f, 0.05f, 0.05f}, "#24272d"));
-    for (float side : {-0.14f, 0.14f})
-        AddChild(frame, Limb(side < 0 ? "ForkL" : "ForkR", {side, 0.56f, 0.62f},
-                             {side, kWheelDrop, kAxle}, 0.035f, "#c9ced6"));
-    AddChild(frame, Limb("Pipe", {0.2f, -0.05f, -0.1f}, {0.2f, -0.02f, -1.0f}, 0.07f, "#9aa7c2"));
-    AddChild(bike, frame);
-    AddChild(bike, Exhaust());
+    AddChild(bike, Frame(s));
+    AddChild(bike, Exhaust(s.build == Build::Dirt ? Vector3{0.2f, 0.32f, -0.95f}
+                                                  : Vector3{0.2f, -0.08f, -1.05f}));
 
     // Contacts: a trigger around the bike for pickups, walls and the end, and the solid
     // chassis it lands on when the wheels cannot take it.
@@ -1156,6 +1606,30 @@ Json NitroRefillTemplate() {
     sparks["playOnEnable"] = false;
     AddComponent(burst, sparks);
     AddChild(o, burst);
+    return Json{{"objects", Json::array({o})}};
+}
+
+// A falling rock: a ball to the physics, tagged so a bike that hits it clears it away.
+Json StoneTemplate() {
+    Json o = Obj("Stone");
+    o["tag"] = "Obstacle";
+    AddComponent(o,
+                 Json{{"type", "RigidBody"}, {"mass", 400}, {"drag", 0.05}, {"angularDrag", 0.5}});
+    AddComponent(o, Json{{"type", "SphereCollider"}, {"radius", 0.85}, {"friction", 0.6}});
+    AddComponent(o, Renderer("models/stunt/rock"));
+    return Json{{"objects", Json::array({o})}};
+}
+
+// A falling crate: a wooden box with two dark straps.
+Json CrateTemplate() {
+    Json o = Obj("Crate");
+    o["tag"] = "Obstacle";
+    AddComponent(o,
+                 Json{{"type", "RigidBody"}, {"mass", 300}, {"drag", 0.05}, {"angularDrag", 0.5}});
+    AddComponent(o, Json{{"type", "BoxCollider"}, {"size", V(1.6, 1.6, 1.6)}, {"friction", 0.6}});
+    AddChild(o, Box("Boards", {0, 0, 0}, {1.6f, 1.6f, 1.6f}, "#a8743f"));
+    for (float z : {-0.45f, 0.45f})
+        AddChild(o, Box(z < 0 ? "StrapA" : "StrapB", {0, 0, z}, {1.64f, 1.64f, 0.14f}, "#4a3320"));
     return Json{{"objects", Json::array({o})}};
 }
 
@@ -1289,12 +1763,16 @@ Json Sounds() {
     return s;
 }
 
-Json StarObject(const Vector3& at, int i) {
+// A star; at night (`glow`) drawn unlit, so it shines as gold as by day.
+Json StarObject(const Vector3& at, int i, bool glow) {
     Json o = Obj("Star" + std::to_string(i));
     o["tag"] = "star";
     o["position"] = V(at);
     AddComponent(o, Json{{"type", "SphereCollider"}, {"isTrigger", true}, {"radius", 0.8}});
-    AddComponent(o, Renderer("models/stunt/star"));
+    Json renderer = Renderer("models/stunt/star");
+    if (glow)
+        renderer["materials"] = Json::array({"materials/vehicles/lamp"});
+    AddComponent(o, renderer);
     // It faces the camera and turns like a wheel, so it never shows its thin edge.
     AddComponent(o, Json{{"type", "Rotation"}, {"speed", V(2, 0, 0)}});
     return o;
@@ -1340,7 +1818,179 @@ Json Helicopter() {
     return path;
 }
 
-Json LevelScene(const Level& level, const Palette& p) {
+// --- moving scenery ---
+
+// A swing about a hinge: `arm` hangs (or stands) from the object's origin and swings about
+// x between -degrees and +degrees at `speed` degrees a second.
+Json Swing(const std::string& name, const Vector3& hinge, float degrees, float speed) {
+    Json o = Obj(name);
+    o["position"] = V(hinge);
+    AddComponent(o, Json{{"type", "RotationAround"},
+                         {"rotationType", "ABClassic"},
+                         {"RotateX", true},
+                         {"speed", R(speed)},
+                         {"ABAngles", Json::array({R(degrees), R(360.0f - degrees)})}});
+    return o;
+}
+
+// A wrecking ball over a gap, hung from an arm over the ridge: it swings along the gap below
+// the line a rider flies, a warning of what waits for one who comes up short.
+Json WreckingBall(const GapMark& g, const Level& level, const Palette& p, int i) {
+    const float mid = static_cast<float>(g.lipZ + g.length * 0.5);
+    const float top = static_cast<float>(g.lipY) + 12.0f, ball = static_cast<float>(g.lipY) - 3.5f;
+    const float chain = top - ball;
+    // The ball keeps 1.5 m from either wall of the gap.
+    const float reach = std::max(0.0f, static_cast<float>(g.length) * 0.5f - 1.5f);
+    const float degrees =
+        static_cast<float>(std::asin(std::min(reach / chain, 0.5f)) * 180.0 / kPi);
+    Json gantry = Obj("Gantry" + std::to_string(i));
+    gantry["position"] = V(0, 0, mid);
+    // One post behind the course and an arm out over it: nothing stands between the
+    // camera and the rider.
+    const float post = level.halfWidth + 1.2f;
+    AddChild(gantry, Box("Post", {-post, 0.5f * (top + kFloor), 0}, {0.5f, top - kFloor, 0.5f},
+                         HexOf(p.accent)));
+    AddChild(gantry,
+             Box("Arm", {-0.5f * post, top + 0.3f, 0}, {post + 0.8f, 0.6f, 0.6f}, HexOf(p.accent)));
+    Json swing = Swing("Swing", {0, top, 0}, degrees, 40.0f);
+    AddChild(swing, Box("Chain", {0, -chain * 0.5f, 0}, {0.08f, chain, 0.08f}, "#24272d"));
+    Json b = Obj("Ball");
+    b["position"] = V(0, -chain, 0);
+    b["scale"] = V(2.2, 2.2, 2.2);
+    AddComponent(b, Renderer("primitives/sphere", "#2b2e35"));
+    AddChild(swing, b);
+    AddChild(gantry, swing);
+    return gantry;
+}
+
+// A chute in the near wall of a gap, well below its lip, that drops a rock (a crate, in the
+// dockyard and the city) into it every few seconds: a rider who clears the gap flies over
+// it, one who comes up short meets it.
+Json StoneDropper(const GapMark& g, const Level& level, int i) {
+    Json o = Obj("StoneChute" + std::to_string(i));
+    // The chute sticks out of the near wall (whose face is under the lip) into the gap.
+    o["position"] = V(0, g.lipY - 5.0, g.lipZ);
+    AddChild(o, Box("Chute", {0, 0.2f, 0.9f}, {2.4f, 0.3f, 1.8f}, "#3f4449"));
+    for (float x : {-1.25f, 1.25f})
+        AddChild(o,
+                 Box(x < 0 ? "SideL" : "SideR", {x, 0.7f, 0.9f}, {0.12f, 0.8f, 1.8f}, "#3f4449"));
+    Json drop = Obj("Drop");
+    drop["position"] = V(0, 1.3, 1.4);
+    const Theme theme = level.row->theme;
+    const bool crate = theme == Theme::Dockyard || theme == Theme::NightCity;
+    AddComponent(drop,
+                 Json{{"type", "StoneCreator"},
+                      {"stoneTemplate", Json{{"template", crate ? "templates/stunt/Crate"
+                                                                : "templates/stunt/Stone"}}}});
+    AddChild(o, drop);
+    return o;
+}
+
+// The theme's own moving things along the course.
+Json ThemeProps(const Level& level, const Palette& p, Rng& rng) {
+    Json props = Obj("MovingScenery");
+    const float end = static_cast<float>(level.endZ) + 120.0f;
+    int n = 0;
+    switch (level.row->theme) {
+    case Theme::Dockyard:
+        // The water in front of the quay, in squares of one size (the material's tiling is
+        // set for them), sliding slowly past.
+        for (float z = -260.0f; z < end + 300.0f; z += kWaterTile) {
+            Json water = Obj("Water" + std::to_string(n++));
+            water["position"] = V(50, kFloor + 0.05f, z + kWaterTile / 2);
+            water["scale"] = V(kWaterTile / 10, 1, kWaterTile / 10);
+            AddComponent(water, Json{{"type", "MeshRenderer"},
+                                     {"mesh", "primitives/plane"},
+                                     {"materials", Json::array({"materials/stunt/water"})}});
+            if (z == -260.0f) // the material is shared: one scroller slides every square
+                AddComponent(water, Json{{"type", "OffsetScroller"}, {"scrollSpeed", 0.06}});
+            AddChild(props, water);
+        }
+        // A hook with its load swinging under the end of each crane's beam.
+        for (float z = kFirstCrane; z < end; z += kCraneEvery) {
+            const std::string id = std::to_string(n++);
+            Json jib = Obj("Trolley" + id);
+            jib["position"] = V(-40, kFloor + 4.0f + 29.7f, z);
+            AddChild(jib, Box("Carriage", {0, 0, 0}, {3.0f, 1.2f, 3.0f}, "#3f4449"));
+            Json swing = Swing("Hook", {0, -0.6f, 0}, 12.0f, rng.Range(8.0f, 14.0f));
+            AddChild(swing, Box("Cable", {0, -7.0f, 0}, {0.08f, 14.0f, 0.08f}, "#24272d"));
+            AddChild(swing, Box("Block", {0, -14.5f, 0}, {1.2f, 1.0f, 1.2f}, HexOf(p.accent)));
+            AddChild(swing, Box("Load", {0, -16.5f, 0}, {2.5f, 2.6f, 6.0f}, "#1f6f8b"));
+            AddChild(jib, swing);
+            AddChild(props, jib);
+        }
+        break;
+    case Theme::Snow:
+        // Wind turbines on the slope behind, their rotors facing the camera.
+        for (float z = 60.0f; z < end; z += rng.Range(70.0f, 120.0f)) {
+            const std::string id = std::to_string(n++);
+            Json turbine = Obj("Turbine" + id);
+            const float h = rng.Range(24.0f, 34.0f);
+            turbine["position"] = V(rng.Range(-60.0f, -45.0f), kFloor, z);
+            AddChild(turbine, Box("Tower", {0, h * 0.5f, 0}, {0.9f, h, 0.9f}, "#eef2fa"));
+            AddChild(turbine, Box("Nacelle", {0.6f, h, 0}, {2.4f, 1.2f, 1.2f}, "#dde3ec"));
+            Json rotor = Obj("Rotor");
+            rotor["position"] = V(1.9, h, 0);
+            AddComponent(rotor,
+                         Json{{"type", "Rotation"}, {"speed", V(rng.Range(0.8f, 1.4f), 0, 0)}});
+            for (int b = 0; b < 3; ++b) {
+                const engine::Quaternion turn = engine::Quaternion::Euler(120.0f * b, 0, 0);
+                AddChild(rotor, Box("Blade" + std::to_string(b), turn * Vector3{0, 5.0f, 0},
+                                    {0.2f, 10.0f, 0.7f}, "#f5f7fa", turn));
+            }
+            AddChild(turbine, rotor);
+            AddChild(props, turbine);
+        }
+        break;
+    case Theme::NightCity:
+        // Searchlights sweeping the sky from behind the towers: see-through beams drawn
+        // over the glow of the windows.
+        for (float z = 30.0f; z < end; z += rng.Range(80.0f, 130.0f)) {
+            const std::string id = std::to_string(n++);
+            Json light = Swing("Searchlight" + id, {rng.Range(-120.0f, -80.0f), kFloor + 20.0f, z},
+                               rng.Range(18.0f, 30.0f), rng.Range(10.0f, 18.0f));
+            Json beam = Obj("Beam");
+            beam["position"] = V(0, 60, 0);
+            beam["scale"] = V(3.0, 120.0, 3.0);
+            AddComponent(beam, Json{{"type", "MeshRenderer"},
+                                    {"mesh", "primitives/cylinder"},
+                                    {"materials", Json::array({"materials/stunt/beam"})}});
+            AddComponent(beam, Json{{"type", "ChangeSortingOrder"}, {"sortingOrder", 8}});
+            AddChild(light, beam);
+            AddChild(props, light);
+        }
+        break;
+    case Theme::Dusk:
+        // Pump jacks nodding on the canyon floor in front.
+        for (float z = 50.0f; z < end; z += rng.Range(60.0f, 110.0f)) {
+            const std::string id = std::to_string(n++);
+            Json jack = Obj("PumpJack" + id);
+            jack["position"] = V(rng.Range(9.0f, 13.0f), kFloor, z);
+            AddChild(jack, Box("Base", {0, 0.2f, 0}, {1.6f, 0.4f, 5.0f}, "#3a2a22"));
+            AddChild(jack, Limb("Post", {0, 0.4f, 0.8f}, {0, 3.0f, 0}, 0.18f, "#3a2a22"));
+            Json beam = Swing("Beam", {0, 3.1f, 0}, 14.0f, rng.Range(12.0f, 18.0f));
+            AddChild(beam, Box("Walking", {0, 0, 0}, {0.4f, 0.4f, 5.6f}, HexOf(p.accent)));
+            AddChild(beam, Box("Head", {0, -0.5f, 2.9f}, {0.5f, 1.4f, 0.6f}, HexOf(p.accent)));
+            AddChild(beam, Box("Weight", {0, -0.3f, -2.6f}, {0.8f, 1.0f, 0.9f}, "#5e2f22"));
+            AddChild(jack, beam);
+            AddChild(props, jack);
+        }
+        break;
+    case Theme::Desert:
+        break;
+    }
+    // The level's hazards in its gaps.
+    for (std::size_t i = 0; i < level.gaps.size(); ++i) {
+        const GapMark& g = level.gaps[i];
+        if ((level.row->hazards & kSwing) && g.length >= 4.5 && i % 2 == 0)
+            AddChild(props, WreckingBall(g, level, p, static_cast<int>(i)));
+        if ((level.row->hazards & kStones) && i % 2 == 1 && g.length >= 4.0)
+            AddChild(props, StoneDropper(g, level, static_cast<int>(i)));
+    }
+    return props;
+}
+
+Json LevelScene(const Level& level, const Palette& p, bool hasLights) {
     const std::string n = std::to_string(level.index);
     char file[32];
     std::snprintf(file, sizeof file, "level_%02d", level.index);
@@ -1354,15 +2004,16 @@ Json LevelScene(const Level& level, const Palette& p) {
                            {"bottomColor", HexOf(p.skyBottom)},
                            {"exponent", 1.6},
                            {"ambientSource", "Sky"},
-                           {"ambientIntensity", 0.9},
+                           {"ambientIntensity", R(p.ambient)},
                            {"fog", true},
-                           {"fogColor", HexOf(p.horizon)},
-                           {"fogStart", 90},
-                           {"fogEnd", 360}});
+                           {"fogColor", HexOf(p.fog)},
+                           {"fogStart", R(p.fogStart)},
+                           {"fogEnd", R(p.fogEnd)}});
     objects.push_back(sky);
     Json sun = Obj("Sun");
-    sun["rotation"] = V(38, -120, 0);
-    AddComponent(sun, Json{{"type", "Light"}, {"color", V(1.0, 0.93, 0.8)}, {"intensity", 1.1}});
+    sun["rotation"] = V(p.sunAngles);
+    AddComponent(sun,
+                 Json{{"type", "Light"}, {"color", V(p.sun)}, {"intensity", R(p.sunIntensity)}});
     objects.push_back(sun);
     objects.push_back(Sounds());
     Json camera = Obj("Main Camera");
@@ -1424,6 +2075,15 @@ Json LevelScene(const Level& level, const Palette& p) {
     Json scenery = Obj("Scenery");
     AddComponent(scenery, Renderer(std::string("models/stunt/") + file + "_scenery"));
     objects.push_back(scenery);
+    if (hasLights) {
+        Json lights = Obj("Lights");
+        AddComponent(lights, Json{{"type", "MeshRenderer"},
+                                  {"mesh", std::string("models/stunt/") + file + "_lights"},
+                                  {"materials", Json::array({"materials/vehicles/lamp"})}});
+        objects.push_back(lights);
+    }
+    Rng propRng(level.row->seed * 104729 + 3);
+    objects.push_back(ThemeProps(level, p, propRng));
     Json floor = Obj("CanyonFloor");
     floor["layer"] = "Blocks";
     floor["position"] = V(0, kFloor - 1, level.endZ / 2);
@@ -1439,7 +2099,8 @@ Json LevelScene(const Level& level, const Palette& p) {
 
     Json stars = Obj("Stars");
     for (std::size_t i = 0; i < level.stars.size(); ++i)
-        AddChild(stars, StarObject(level.stars[i], static_cast<int>(i)));
+        AddChild(stars, StarObject(level.stars[i], static_cast<int>(i),
+                                   level.row->theme == Theme::NightCity));
     objects.push_back(stars);
     Json rotators = Obj("Rotators");
     for (std::size_t i = 0; i < level.nitroMarks.size(); ++i) {
@@ -1462,14 +2123,32 @@ int main(int argc, char** argv) {
     if (!modelkit::ParseGeneratorOptions(argc, argv, "stunt_levels", {"--print-profiles"}, options))
         return 2;
     // These folders hold nothing but the generator's output.
-    modelkit::GeneratedFiles files(options.out, "stunt_levels",
-                                   {"scenes/stunt", "models/stunt", "templates/stunt"});
+    modelkit::GeneratedFiles files(
+        options.out, "stunt_levels",
+        {"scenes/stunt", "models/stunt", "templates/stunt", "materials/stunt", "textures/stunt"});
     files.ClearFolders();
     Writer w(files);
     w.Model("wheel", WheelModel());
     w.Model("star", StarModel());
     w.Model("nitro", NitroModel());
     w.Model("gate", GateModel());
+    w.Model("rock", RockModel());
+    w.JsonFile("templates/stunt/Stone.json", StoneTemplate());
+    w.JsonFile("templates/stunt/Crate.json", CrateTemplate());
+    // The harbour's water: a texture that slides along the quay.
+    w.Png("water", WaterTexture());
+    w.JsonFile("materials/stunt/water.json",
+               Json{{"type", "Material"},
+                    {"fields",
+                     {{"shader", "Standard"},
+                      {"mainTexture", "textures/stunt/water"},
+                      {"textureScale", Json::array({kWaterTile / 10, kWaterTile / 10})}}}});
+    // The searchlights' beams: see-through and unlit.
+    w.JsonFile(
+        "materials/stunt/beam.json",
+        Json{{"type", "Material"},
+             {"fields",
+              {{"shader", "UnlitTransparent"}, {"color", Json::array({0.75, 0.85, 1.0, 0.16})}}}});
     for (const BikeStyle& b : kBikes)
         w.JsonFile(std::string("templates/stunt/") + b.file + ".json", BikeTemplate(b));
     w.JsonFile("templates/stunt/NitroRefill.json", NitroRefillTemplate());
@@ -1489,10 +2168,14 @@ int main(int argc, char** argv) {
         char name[32];
         std::snprintf(name, sizeof name, "level_%02d", index);
         w.Model(std::string(name) + "_ridge", RidgeModel(level, palette));
-        w.Model(std::string(name) + "_scenery", SceneryModel(level, palette, scenery));
+        const SceneryModels models = SceneryModel(level, palette, scenery);
+        w.Model(std::string(name) + "_scenery", models.solid);
+        const bool hasLights = models.lights.VertexCount() > 0;
+        if (hasLights)
+            w.Model(std::string(name) + "_lights", models.lights);
         char scene[48];
         std::snprintf(scene, sizeof scene, "scenes/stunt/stunt_%02d.json", index);
-        w.JsonFile(scene, LevelScene(level, palette));
+        w.JsonFile(scene, LevelScene(level, palette, hasLights));
         ++index;
     }
     if (!w.Ok())
