@@ -27,6 +27,7 @@
 #include "game/stunt/my_ui.hpp"
 #include "game/stunt/rotation.hpp"
 #include "game/stunt/smooth_follow_2d.hpp"
+#include "game/stunt/stunt_autopilot.hpp"
 #include "game/stunt/stunt_manager.hpp"
 #include "game/stunt/stunt_trigger.hpp"
 #include "game/stunt/vibration.hpp"
@@ -121,6 +122,7 @@ void RegisterComponents() {
     ComponentRegistry::Register<vibration>();
     ComponentRegistry::Register<Rotation>();
     ComponentRegistry::Register<Rotate>();
+    ComponentRegistry::Register<StuntAutopilot>();
     // Tween helpers.
     ComponentRegistry::Register<MoveHelperGen>();
     ComponentRegistry::Register<ScaleHelper2>();
