@@ -36,7 +36,7 @@ constexpr float kFlightHorizon = 4.0f;
 constexpr float kLookAhead = 40.0f;
 constexpr float kLookStep = 1.0f;
 // Rear wheel first: the pitch aimed for in the air is this much nose-up of the slope.
-constexpr float kLandingNoseUp = 3.0f;
+constexpr float kLandingNoseUp = 5.0f;
 // The pitch spring in the air: pitch error plus this times the rate (degrees per degree
 // per second), with a dead band either side.
 constexpr float kAirDamping = 0.3f;
