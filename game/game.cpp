@@ -28,7 +28,9 @@
 #include "game/stunt/rotation.hpp"
 #include "game/stunt/smooth_follow_2d.hpp"
 #include "game/stunt/stunt_autopilot.hpp"
+#include "game/stunt/stunt_cameras.hpp"
 #include "game/stunt/stunt_manager.hpp"
+#include "game/stunt/stunt_readouts.hpp"
 #include "game/stunt/stunt_trigger.hpp"
 #include "game/stunt/vibration.hpp"
 #include "game/track/branch_node.hpp"
@@ -123,6 +125,13 @@ void RegisterComponents() {
     ComponentRegistry::Register<Rotation>();
     ComponentRegistry::Register<Rotate>();
     ComponentRegistry::Register<StuntAutopilot>();
+    ComponentRegistry::Register<LookAround>();
+    ComponentRegistry::Register<HelicopterCamera>();
+    ComponentRegistry::Register<CameraOrbit>();
+    ComponentRegistry::Register<TouchCameraRotation>();
+    ComponentRegistry::Register<MotorDetails>();
+    ComponentRegistry::Register<FPSDisplay>();
+    ComponentRegistry::Register<StickerSet>();
     // Tween helpers.
     ComponentRegistry::Register<MoveHelperGen>();
     ComponentRegistry::Register<ScaleHelper2>();
