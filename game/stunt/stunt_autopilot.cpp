@@ -29,6 +29,8 @@ constexpr float kRayTop = 25.0f;
 constexpr float kRayLength = 80.0f;
 // The body's origin rides this high over the ground, m: the flight is down below it.
 constexpr float kRideHeight = 0.6f;
+// A predicted flight this far below the ground's top has met the face of it, not its top, m.
+constexpr float kFaceDepth = 1.0f;
 // The flight's prediction: step and horizon, s.
 constexpr float kFlightStep = 0.04f;
 constexpr float kFlightHorizon = 4.0f;
@@ -125,6 +127,8 @@ Landing PredictLanding(GroundProbe& probe, Vector3 p, Vector3 v, float push, flo
                 return landing; // down into the gap
             continue;
         }
+        if (p.y - g.y < -kFaceDepth)
+            return landing; // came in below the top: into the face of what is ahead
         if (p.y - g.y <= kRideHeight) {
             landing.onGround = true;
             landing.z = p.z;

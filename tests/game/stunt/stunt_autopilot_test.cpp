@@ -4,8 +4,12 @@
 
 #include "game/stunt/stunt_autopilot.hpp"
 
+#include "engine/math/quaternion.hpp"
+#include "engine/physics/collider.hpp"
 #include "game/stunt/stunt_prefs.hpp"
+#include "game/stunt/stunt_trigger.hpp"
 #include "tests/game/stunt/stunt_fixture.hpp"
+#include "tests/support/engine_fixture.hpp"
 #include "tests/support/param_name.hpp"
 
 #include <gtest/gtest.h>
@@ -95,6 +99,88 @@ INSTANTIATE_TEST_SUITE_P(
         DecideCase{"GroundStuckFiresNitro", OnTheGround(0, 0, 0), 2.0f, {true, false, false, true}},
         DecideCase{"GroundNotYetStuck", OnTheGround(0, 0, 0), 1.0f, {true, false, false, false}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- what it sees ---
+
+using engine::Vector3;
+
+// A small course along +z: flat ground to z 50 (its top at y 0), a gap to z 60 with a
+// trigger below that fails the run, flat ground again to z 90, then a 20-degree downslope.
+// The bike is a body with its controller (no wheels: it is in the air) on the "Player"
+// layer, whose own box the rays must not see.
+class AutopilotLookTest : public EngineTest {
+protected:
+    engine::PhysicsSystem physics{engine};
+    engine::SceneObject& bike = Make("Bike");
+    engine::RigidBody& body = bike.AddComponent<engine::RigidBody>();
+    game::MotorbikeController& controller = bike.AddComponent<game::MotorbikeController>();
+
+    AutopilotLookTest() {
+        engine.Layers().SetName(8, "Player");
+        bike.SetLayer(8);
+        bike.AddComponent<engine::BoxCollider>().size = {1, 1, 2};
+        body.useGravity = false;
+        body.mass = 800;
+        body.drag = 0.35f;
+        controller.readKeys = false;
+        Box("Run-up", {0, -5, 25}, {8, 10, 50});
+        Box("Landing", {0, -5, 75}, {8, 10, 30});
+        engine::SceneObject& slope = Box("Slope", {0, -5.0f - 6.84f, 108.8f}, {8, 10, 40});
+        slope.GetTransform().SetRotation(engine::Quaternion::Euler(20, 0, 0));
+        engine::SceneObject& fail = Box("FallZone", {0, -7, 55}, {8, 1, 10});
+        fail.FindComponent<engine::BoxCollider>()->isTrigger = true;
+        fail.AddComponent<game::StuntTrigger>();
+    }
+    engine::SceneObject& Box(const char* name, const Vector3& at, const Vector3& size) {
+        engine::SceneObject& o = Make(name);
+        o.GetTransform().SetPosition(at);
+        o.AddComponent<engine::BoxCollider>().size = size;
+        return o;
+    }
+    StuntView LookFrom(const Vector3& at, const Vector3& velocity) {
+        bike.GetTransform().SetPosition(at);
+        body.SetVelocity(velocity);
+        Step(); // the body and the course reach the physics world
+        bike.GetTransform().SetPosition(at);
+        body.SetVelocity(velocity);
+        physics.SyncTransforms();
+        return StuntAutopilot::Look(engine, controller, body);
+    }
+};
+
+TEST_F(AutopilotLookTest, SeesTheGroundUnderItAndTheGapAhead) {
+    const StuntView v = LookFrom({0, 0.6f, 30}, {0, 0, 10});
+    EXPECT_TRUE(v.groundBelow);
+    EXPECT_NEAR(v.height, 0.6, 0.05);
+    EXPECT_NEAR(v.groundPitch, 0, 0.5);
+    EXPECT_NEAR(v.gapAhead, 20, 1.01) << "the gap starts 20 m on";
+    EXPECT_FALSE(v.grounded) << "no wheel touches";
+}
+
+TEST_F(AutopilotLookTest, OverAGapItSeesNoGround) {
+    const StuntView v = LookFrom({0, 2, 54}, {0, 0, 10});
+    EXPECT_FALSE(v.groundBelow);
+    EXPECT_GT(v.height, 100.0f);
+}
+
+TEST_F(AutopilotLookTest, FromAJumpItPredictsWhetherTheFlightClearsTheGap) {
+    // Fast enough: it lands on the far side, held or let go.
+    const StuntView fast = LookFrom({0, 1.5f, 48}, {0, 3, 20});
+    EXPECT_TRUE(fast.landsHeld && fast.landsFree);
+    EXPECT_GT(fast.landingZ, 60.0f);
+    EXPECT_LT(fast.landingZ, 90.0f);
+    EXPECT_NEAR(fast.landingPitch, 0, 0.5);
+    // Too slow: down into the gap either way.
+    const StuntView slow = LookFrom({0, 1.5f, 48}, {0, 1, 5});
+    EXPECT_FALSE(slow.landsHeld || slow.landsFree);
+}
+
+TEST_F(AutopilotLookTest, ItSeesTheSlopeOfTheGroundItWillLandOn) {
+    const StuntView v = LookFrom({0, 3, 86}, {0, 0, 15});
+    EXPECT_TRUE(v.landsHeld);
+    EXPECT_GT(v.landingZ, 90.0f);
+    EXPECT_NEAR(v.landingPitch, 20, 1.0) << "a downslope: nose down";
+}
 
 // --- riding levels ---
 
