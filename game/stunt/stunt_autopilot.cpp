@@ -113,9 +113,15 @@ struct Landing {
 
 // Where a flight from here comes down: the body moves under gravity and its drag, pushed
 // along +z by `push` (m/s^2) while the throttle is held.
-Landing PredictLanding(GroundProbe& probe, Vector3 p, Vector3 v, float push, float drag) {
+// With `slamAt` >= 0, the vertical speed drops by `slam` at that time (a nitro shot's end).
+Landing PredictLanding(GroundProbe& probe, Vector3 p, Vector3 v, float push, float drag,
+                       float slamAt = -1.0f, float slam = 0.0f) {
     Landing landing;
     for (float t = 0.0f; t < kFlightHorizon; t += kFlightStep) {
+        if (slamAt >= 0.0f && t >= slamAt) {
+            v.y -= slam;
+            slamAt = -1.0f;
+        }
         v.z += (push - drag * v.z) * kFlightStep;
         v.y += (-9.81f - drag * v.y) * kFlightStep;
         p += v * kFlightStep;
@@ -187,6 +193,17 @@ StuntView StuntAutopilot::Look(const engine::Engine& engine, const MotorbikeCont
         const Landing& used = held.onGround || !free.onGround ? held : free;
         view.landingPitch = used.pitch;
         view.landingZ = used.z;
+        if (!held.onGround && !free.onGround) {
+            // A nitro shot doubles the speed and kicks it on along +z for a step; it ends
+            // with a push down.
+            const float step = engine.GetTime().FixedStep();
+            const Vector3 shot{view.velocity.x, view.velocity.y * 2.0f,
+                               view.velocity.z * 2.0f + StuntManager::kKick * step};
+            view.landsWithNitro =
+                PredictLanding(probe, view.position, shot, push, body.drag,
+                               StuntManager::kNitroSeconds, -StuntManager::kNitroLanding / mass)
+                    .onGround;
+        }
     }
     return view;
 }
@@ -200,6 +217,8 @@ StuntControls StuntAutopilot::Decide(const StuntView& view, float stuckSeconds) 
         // Held, the flight would overshoot into a gap that let go it would not.
         if (!view.landsHeld && view.landsFree)
             c.throttle = false;
+        // Short of the landing either way: a nitro shot, if it would get there.
+        c.nitro = !view.landsHeld && !view.landsFree && view.landsWithNitro;
         const bool known = view.landsHeld || view.landsFree;
         const float target = (known ? view.landingPitch : 0.0f) - kLandingNoseUp;
         const float u = (view.pitch - target) + kAirDamping * view.pitchRate;

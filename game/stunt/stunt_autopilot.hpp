@@ -63,6 +63,8 @@ struct StuntView {
     bool landsFree = false;
     float landingPitch = 0.0f;
     float landingZ = 0.0f;
+    /// Short of riding ground either way: a nitro shot now would bring it there.
+    bool landsWithNitro = false;
     /// Distance to the next place ahead where the riding ground ends (a gap or the edge of
     /// a drop), m; a large number when none is in sight.
     float gapAhead = 1e9f;
@@ -88,7 +90,7 @@ struct StuntControls {
 /// holds the throttle and only catches a wheelie or a nose-dive; in the air it turns the
 /// bike to the slope it will land on (a spring on the pitch, damped by the pitch rate)
 /// and lets go of the throttle when held it would overshoot the landing. A nitro shot
-/// gets it going again when it is stuck.
+/// stretches a flight that would come down short, and gets the bike going when stuck.
 ///
 /// It lives across scenes: after a fall it restarts the level (up to `maxRestarts`
 /// times); an attempt riding longer than `timeLimit` counts as a fall. When the level is

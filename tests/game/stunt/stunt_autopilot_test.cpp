@@ -173,6 +173,13 @@ TEST_F(AutopilotLookTest, FromAJumpItPredictsWhetherTheFlightClearsTheGap) {
     // Too slow: down into the gap either way.
     const StuntView slow = LookFrom({0, 1.5f, 48}, {0, 1, 5});
     EXPECT_FALSE(slow.landsHeld || slow.landsFree);
+    EXPECT_TRUE(slow.landsWithNitro) << "twice as fast, it gets over";
+    EXPECT_TRUE(StuntAutopilot::Decide(slow, 0).nitro);
+    // Far too slow even for a shot.
+    const StuntView stalled = LookFrom({0, 1.0f, 49.5f}, {0, -4, 0.5f});
+    EXPECT_FALSE(stalled.landsWithNitro);
+    EXPECT_FALSE(StuntAutopilot::Decide(stalled, 0).nitro);
+    EXPECT_FALSE(fast.landsWithNitro) << "no shot asked for a flight that gets there";
 }
 
 TEST_F(AutopilotLookTest, ItSeesTheSlopeOfTheGroundItWillLandOn) {
