@@ -224,7 +224,8 @@ void Declare(Declaration& d, CommandLine& o) {
             ->check(WholeNumber(kMaxWorld)));
     run(app.add_flag("--autopilot", o.autopilot,
                      "a --race run is driven by the game's own driver (it changes lanes to "
-                     "pass traffic, takes coins and uses nitro on a clear road)"));
+                     "pass traffic, takes coins and uses nitro on a clear road); in a stunt "
+                     "level (--scene \"Stunt N\") our own rider rides it to the end"));
     run(app.add_flag("--realtime", o.realTime,
                      "in headless and offscreen runs, use the real clock and pace frames"));
     run(app.add_flag("--no-ads", o.noAds,
@@ -367,8 +368,10 @@ std::string CheckParsed(const Declaration& d, const CommandLine& o) {
     if (o.headless && o.offscreen)
         return "--headless has no window to draw off screen; give one of --headless and "
                "--offscreen";
-    if ((o.world || o.autopilot) && !o.race)
-        return fmt::format("{} goes with --race MODE", o.world ? "--world" : "--autopilot");
+    if (o.world && !o.race)
+        return "--world goes with --race MODE";
+    if (o.autopilot && !o.race && !(o.scene && o.scene->starts_with("Stunt ")))
+        return "--autopilot goes with --race MODE or a stunt level (--scene \"Stunt N\")";
     if (o.race && o.scene && *o.scene != "Racer")
         return fmt::format("--race runs in the racer scene, not {}", Quoted(*o.scene));
     if (!o.screenshot.empty() && (o.headless || o.frames == 0))

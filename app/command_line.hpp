@@ -68,7 +68,8 @@ struct CommandLine {
     std::optional<std::string> race;
     /// --world: the world of that run (none: the one last chosen).
     std::optional<std::int32_t> world;
-    /// --autopilot: our own driver takes the wheel of a --race run.
+    /// --autopilot: our own driver takes the wheel of a --race run, or our own rider rides
+    /// the stunt level of --scene.
     bool autopilot = false;
     PrefsRequest prefs;
 };

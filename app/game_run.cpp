@@ -9,6 +9,7 @@
 #include "engine/scene/resources.hpp"
 #include "game/game.hpp"
 #include "game/session/race_start.hpp"
+#include "game/stunt/stunt_autopilot.hpp"
 
 #include <fmt/format.h>
 
@@ -44,6 +45,17 @@ std::string FormatRaceReport(const game::RaceReport& race, double cpuSeconds,
                        "cpu_per_sim_s={:.2f}ms",
                        race.distance, race.topSpeedKmh, race.nearMisses, race.hits, race.coins,
                        perSecond * 1000.0);
+}
+
+std::string FormatStuntReport(const game::StuntRunReport& run) {
+    const char* result = run.finished ? "finished" : run.gaveUp ? "crashed" : "riding";
+    std::string line =
+        fmt::format("level=\"{}\" result={} time={:.2f}s stars={} crashes={} "
+                    "restarts={}",
+                    run.level, result, run.seconds, run.stars, run.crashes, run.restarts);
+    if (run.crashes > 0)
+        line.append(fmt::format(" last_crash_z={:.0f}m", run.crashZ));
+    return line;
 }
 
 int RunGame(const char* argv0, const CommandLine& options,
@@ -164,6 +176,12 @@ int RunGame(const char* argv0, const CommandLine& options,
         if (!game::StartRace(runner.GetEngine(), request, error))
             return Refuse(kExitFailed, "--race: {}", error);
     }
+    // A stunt level ridden by our own rider: a headless run ends when the level is done.
+    game::StuntRunReport stunt;
+    const bool stuntRider = options.autopilot && !options.race;
+    if (stuntRider &&
+        !game::StartStuntAutopilot(runner.GetEngine(), &stunt, options.headless, error))
+        return Refuse(kExitFailed, "--autopilot: {}", error);
     runner.SetHooks(display->Hooks());
     const std::clock_t cpuAtStart = std::clock();
     const engine::RunSummary summary = runner.Run(&g_stop);
@@ -172,6 +190,8 @@ int RunGame(const char* argv0, const CommandLine& options,
     if (options.race)
         fmt::print("lanefire: {} {}\n", engine::FormatSummary(summary),
                    FormatRaceReport(race, cpuSeconds, summary.scaledSeconds));
+    else if (stuntRider)
+        fmt::print("lanefire: {} {}\n", engine::FormatSummary(summary), FormatStuntReport(stunt));
     else
         fmt::print("lanefire: {}\n", engine::FormatSummary(summary));
     if (!display->Finish(error))

@@ -8,7 +8,8 @@
 
 namespace game {
 struct RaceReport;
-}
+struct StuntRunReport;
+} // namespace game
 
 namespace app {
 
@@ -16,6 +17,11 @@ namespace app {
 /// top_speed=248km/h near_misses=14 hits=1 coins=37 cpu_per_sim_s=2.10ms".
 std::string FormatRaceReport(const game::RaceReport& race, double cpuSeconds,
                              double simulatedSeconds);
+
+/// What a stunt level ridden by --autopilot adds to its summary line: "level=\"Stunt 3\"
+/// result=finished time=41.20s stars=14 crashes=0 restarts=0" (result "crashed" when every
+/// attempt fell, "riding" when the run ended first; a fall adds where the last one was).
+std::string FormatStuntReport(const game::StuntRunReport& run);
 
 /// Runs the game as `options` say, holding `dataFolder` for the whole run (empty: no data
 /// folder was found; the game then runs on a store in memory). `argv0` finds the assets

@@ -34,7 +34,10 @@
 #include "game/stunt/smooth_follow_2d.hpp"
 #include "game/stunt/sticker_set.hpp"
 #include "game/stunt/stone_creator.hpp"
+#include "game/stunt/stunt_autopilot.hpp"
+#include "game/stunt/stunt_cameras.hpp"
 #include "game/stunt/stunt_manager.hpp"
+#include "game/stunt/stunt_readouts.hpp"
 #include "game/stunt/stunt_trigger.hpp"
 #include "game/stunt/vibration.hpp"
 #include "game/track/branch_node.hpp"
@@ -145,6 +148,13 @@ void RegisterComponents() {
     ComponentRegistry::Register<OffsetScroller>();
     ComponentRegistry::Register<ChangeSortingOrder>();
     ComponentRegistry::Register<DisableAnim>();
+    ComponentRegistry::Register<StuntAutopilot>();
+    ComponentRegistry::Register<LookAround>();
+    ComponentRegistry::Register<HelicopterCamera>();
+    ComponentRegistry::Register<CameraOrbit>();
+    ComponentRegistry::Register<TouchCameraRotation>();
+    ComponentRegistry::Register<MotorDetails>();
+    ComponentRegistry::Register<FPSDisplay>();
     ComponentRegistry::Register<StickerSet>();
     // Tween helpers.
     ComponentRegistry::Register<MoveHelperGen>();

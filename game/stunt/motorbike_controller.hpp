@@ -101,8 +101,9 @@ public:
     /// N m at full brake.
     float maxForwardBrake = 400.0f;
     float maxBackBrake = 400.0f;
-    /// Seats the wheel visuals: their pivot ends up wheelRadius - kWheelSeatLift above the
-    /// contact point.
+    /// Seats the wheel visuals: their pivot ends up wheelRadius + kWheelSeatLift above the
+    /// contact point (a visual whose pivot is its centre wants the tyre's radius less
+    /// kWheelSeatLift here).
     float wheelRadius = 0.7f;
     /// Gains of the lean controller: wanted steering, lean and lean rate.
     float steerSensivity = 30.0f;

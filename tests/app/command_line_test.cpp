@@ -68,6 +68,11 @@ TEST(CommandLineTest, AcceptedCommandLines) {
              EXPECT_EQ(o.world, 2);
              EXPECT_TRUE(o.autopilot);
          }},
+        {{"--scene", "Stunt 4", "--autopilot", "--headless"},
+         [](const CommandLine& o) {
+             EXPECT_EQ(o.scene, "Stunt 4");
+             EXPECT_TRUE(o.autopilot && !o.race);
+         }},
         {{"--race", "Single", "--scene", "Racer"},
          [](const CommandLine& o) {
              EXPECT_EQ(o.race, "Single");
@@ -196,7 +201,8 @@ TEST(CommandLineTest, RefusedCommandLinesNameTheFlagAndEndWithTheUsageCode) {
         {{"--race", "Single", "--world", "-1"}, {"--world", "whole number from 0 to 99"}},
         {{"--race", "Single", "--world", "100"}, {"--world", "from 0 to 99"}},
         {{"--world", "1"}, {"--world goes with --race"}},
-        {{"--autopilot"}, {"--autopilot goes with --race"}},
+        {{"--autopilot"}, {"--autopilot goes with --race", "\"Stunt N\""}},
+        {{"--autopilot", "--scene", "TrackDemo"}, {"--autopilot goes with --race"}},
         {{"--race", "Multi", "--scene", "TrackDemo"}, {"--race", "\"TrackDemo\""}},
         {{"--scene"}, {"--scene needs a value"}},
         {{"--data-dir", ""}, {"--data-dir"}},
