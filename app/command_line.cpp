@@ -225,6 +225,12 @@ void Declare(Declaration& d, CommandLine& o) {
     run(app.add_flag("--autopilot", o.autopilot,
                      "a --race run is driven by the game's own driver (it changes lanes to "
                      "pass traffic, takes coins and uses nitro on a clear road)"));
+    run(app.add_option("--script", o.script,
+                       "drive the game through the interface script FILE (docs/ui_scripts.md), "
+                       "then end: exit code 0 when every step passed, 1 naming the first that "
+                       "failed")
+            ->type_name("FILE")
+            ->check(NotEmpty()));
     run(app.add_flag("--realtime", o.realTime,
                      "in headless and offscreen runs, use the real clock and pace frames"));
     run(app.add_flag("--no-ads", o.noAds,
@@ -371,6 +377,8 @@ std::string CheckParsed(const Declaration& d, const CommandLine& o) {
         return fmt::format("{} goes with --race MODE", o.world ? "--world" : "--autopilot");
     if (o.race && o.scene && *o.scene != "Racer")
         return fmt::format("--race runs in the racer scene, not {}", Quoted(*o.scene));
+    if (!o.script.empty() && (!o.replay.empty() || !o.record.empty()))
+        return "--script drives the input itself; it does not go with --record or --replay";
     if (!o.screenshot.empty() && (o.headless || o.frames == 0))
         return "--screenshot needs the renderer (not --headless) and --frames N";
     return {};
