@@ -7,6 +7,7 @@
 #include "engine/core/scene_object.hpp"
 #include "engine/prefs/preference_store.hpp"
 #include "engine/ui/dropdown.hpp"
+#include "engine/ui/text.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/ui/custom_toggle.hpp"
 #include "game/ui/in_game_ui_page.hpp"
@@ -82,6 +83,8 @@ void PopupsMan::SetFromGamePlay(bool fromGame) {
         buttons->SetActive(fromGame);
     if (engine::SceneObject* back = optionsBackBtn.Get())
         back->SetActive(!fromGame);
+    if (engine::Text* title = titleText.Get())
+        title->SetText(fromGame ? "Paused" : "Options");
 }
 
 void PopupsMan::SetPanelActive(std::int32_t id, bool fromGame) {
@@ -197,6 +200,7 @@ void PopupsMan::Describe(engine::TypeBuilder& b) {
     b.Field<&PopupsMan::popups>("popups");
     b.Field<&PopupsMan::gamePauseBtns>("gamePauseBtns");
     b.Field<&PopupsMan::optionsBackBtn>("optionsBackBtn");
+    b.Field<&PopupsMan::titleText>("titleText");
     b.Field<&PopupsMan::controlDropDown>("controlDropDown");
     b.Field<&PopupsMan::qualityDropDown>("qualityDropDown");
     b.Field<&PopupsMan::musicToggle>("musicToggle");

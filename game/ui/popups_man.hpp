@@ -10,6 +10,7 @@
 
 namespace engine {
 class Dropdown;
+class Text;
 } // namespace engine
 
 namespace game {
@@ -32,6 +33,8 @@ public:
     engine::Ref<engine::SceneObject> gamePauseBtns;
     /// The options' own back button, hidden while the pause buttons show.
     engine::Ref<engine::SceneObject> optionsBackBtn;
+    /// The popup's title: "Paused" during a run, else "Options".
+    engine::Ref<engine::Text> titleText;
     engine::Ref<engine::Dropdown> controlDropDown;
     engine::Ref<engine::Dropdown> qualityDropDown;
     engine::Ref<CustomToggle> musicToggle;

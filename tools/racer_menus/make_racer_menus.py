@@ -258,8 +258,9 @@ def stunt_levels():
         col, row = level % 5, level // 5
         kids = []
         if level > 0:
-            kids.append(obj("Lock", [stretch(), image("#141b2dcc")], [
-                obj("Label", [stretch(), text("Locked", 28, MUTED)])], id=f"lock{level}"))
+            kids.append(obj("Lock", [stretch(), image(PANEL)], [
+                obj("Label", [stretch(), text(f"Level {level + 1}: locked", 28, MUTED)])],
+                id=f"lock{level}"))
         items.append(button(f" {level}", f"Level {level + 1}",
                             rect([(col - 2) * 300, 100 - row * 200], [270, 170]), primary=False,
                             size=40, calls=[call("#panels", "LoadStuntLevel")], children=kids,
@@ -284,7 +285,7 @@ def lobby():
         obj("Card", [rect([0, 0], [1100, 520]), image(PANEL)], [
             obj("Heading", [rect([0, -60], [-80, 70], [0, 1], [1, 1], [0.5, 1]),
                             text("Race a rival for the pot", 48, INK, bold=True)]),
-            obj("Body", [rect([0, -40], [-120, 200]),
+            obj("Body", [rect([0, -40], [-120, 200], [0, 0.5], [1, 0.5]),
                          text("Both players stake the entry fee; the first to cover the "
                               "distance takes twice the fee.", 32, MUTED)]),
         ]),
@@ -328,7 +329,7 @@ def spin_wheel():
         obj("Info", [rect([-MARGIN - 380, -20], [760, 400], [1, 0.5]), image(PANEL)], [
             obj("Heading", [rect([0, -50], [-60, 70], [0, 1], [1, 1], [0.5, 1]),
                             text("Spin for coins", 48, INK, bold=True)]),
-            obj("Body", [rect([0, -20], [-80, 160]),
+            obj("Body", [rect([0, -30], [-80, 160], [0, 0.5], [1, 0.5]),
                          text("Every spin costs one ticket; the daily bonus and the results "
                               "hand out more.", 30, MUTED)]),
         ]),
@@ -452,15 +453,16 @@ def popups():
     sound["components"][0] = rect([0, -520], [-120, 100], [0, 1], [1, 1], [0.5, 1])
     options = obj("Options", [rect([0, 0], [1100, 900]), image(PANEL), focus("#controlDrop")], [
         obj("Title", [rect([0, -40], [-80, 100], [0, 1], [1, 1], [0.5, 1]),
-                      text("Options", 72, INK, bold=True)]),
+                      text("Options", 72, INK, bold=True)], id="optionsTitle"),
         option_row(-160, "Controls", control),
         option_row(-280, "Quality", quality),
         music, sound,
         button("Close", "Close", rect([0, 50], [360, 110], [0.5, 0], pivot=[0.5, 0]),
                calls=[call("#popups", "OnClickBack")], id="optionsClose"),
-        obj("PauseButtons", [rect([0, 50], [-120, 110], [0, 0], [1, 0], [0.5, 0])], [
+        obj("PauseButtons", [rect([0, 50], [-120, 110], [0, 0], [1, 0], [0.5, 0]),
+                             focus("#resumeButton")], [
             button("Resume", "Resume", rect([-200, 0], [360, 110]),
-                   calls=[call("#popups", "OnClickResume")]),
+                   calls=[call("#popups", "OnClickResume")], id="resumeButton"),
             button("Quit", "Quit race", rect([200, 0], [360, 110]), primary=False,
                    calls=[call("#popups", "OnClickQuit")]),
         ], id="pauseButtons", active=False),
@@ -468,7 +470,7 @@ def popups():
     purchase = obj("Purchase", [rect([0, 0], [1000, 560]), image(PANEL), focus("#purchaseOk")], [
         obj("Title", [rect([0, -40], [-80, 100], [0, 1], [1, 1], [0.5, 1]),
                       text("Not enough coins", 72, INK, bold=True)]),
-        obj("Body", [rect([0, 30], [-140, 160]),
+        obj("Body", [rect([0, 30], [-140, 160], [0, 0.5], [1, 0.5]),
                      text("Race to earn more: every run pays for its distance, overtakes, "
                           "high speed and the coins picked up.", 32, MUTED)]),
         button("OK", "OK", rect([0, 50], [360, 110], [0.5, 0], pivot=[0.5, 0]),
@@ -477,6 +479,7 @@ def popups():
     return obj("Popups", [stretch(), {
         "type": "PopupsMan", "popups": [{"ref": "#optionsPopup"}, {"ref": "#purchasePopup"}],
         "gamePauseBtns": {"ref": "#pauseButtons"}, "optionsBackBtn": {"ref": "#optionsClose"},
+        "titleText": {"ref": "#optionsTitle"},
         "controlDropDown": {"ref": "#controlDrop"}, "qualityDropDown": {"ref": "#qualityDrop"},
         "musicToggle": {"ref": "#music"}, "soundToggle": {"ref": "#sound"}}], [
         obj("Dim", [stretch(), image(DIM)]),
@@ -490,7 +493,7 @@ def exit_panel():
         obj("Panel", [rect([0, 0], [1000, 460]), image(PANEL)], [
             obj("Title", [rect([0, -50], [-80, 100], [0, 1], [1, 1], [0.5, 1]),
                           text("Leave Lanefire?", 72, INK, bold=True)]),
-            obj("Body", [rect([0, 20], [-120, 60]),
+            obj("Body", [rect([0, 20], [-120, 60], [0, 0.5], [1, 0.5]),
                          text("Your coins and cars are saved.", 32, MUTED)]),
             button("Stay", "Stay", rect([-200, 60], [360, 110], [0.5, 0], pivot=[0.5, 0]),
                    calls=[call("#exitPanel", "HideExit")], id="exitStay"),
