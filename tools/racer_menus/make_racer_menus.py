@@ -367,7 +367,10 @@ def daily_bonus(cfg):
                                         image(PANEL_LIGHT)], [
             obj("Day", [rect([0, -30], [0, 50], [0, 1], [1, 1], [0.5, 1]),
                         text(f"Day {i + 1}", 36, MUTED, bold=True)]),
-            obj("Coins", [rect([0, -10], [-20, 60]), text(f"{coins:,}", 44, GOLD, bold=True)]),
+            obj("Coins", [rect([0, -10], [-20, 60], [0, 0.5], [1, 0.5]),
+                          text(f"{coins:,}", 44, GOLD, bold=True)]),
+            obj("Unit", [rect([0, 30], [-20, 40], [0, 0], [1, 0], [0.5, 0]),
+                         text("coins", 28, MUTED)]),
         ]))
     return obj("DailyBonus", [stretch(), focus("#bonusClose")], [
         obj("Dim", [stretch(), image(DIM)]),
@@ -375,7 +378,7 @@ def daily_bonus(cfg):
             obj("Title", [rect([0, -40], [-80, 100], [0, 1], [1, 1], [0.5, 1]),
                           text("Daily bonus", 72, INK, bold=True)]),
             obj("Body", [rect([0, -150], [-80, 44], [0, 1], [1, 1], [0.5, 1]),
-                         text("Come back every day: the reward grows for five days.", 30,
+                         text("Come back each day: five days of rewards in a row.", 30,
                               MUTED)]),
             obj("Days", [rect([0, 10], [0, 260], [0, 0.5], [1, 0.5])], days),
             button("Close", "Close", rect([0, 60], [360, 110], [0.5, 0], pivot=[0.5, 0]),
