@@ -49,6 +49,7 @@
 #include "game/ui/custom_panel.hpp"
 #include "game/ui/custom_toggle.hpp"
 #include "game/ui/exit_panel.hpp"
+#include "game/ui/focus_frame.hpp"
 #include "game/ui/focus_on_show.hpp"
 #include "game/ui/in_game_ui_page.hpp"
 #include "game/ui/landing_page.hpp"
@@ -117,6 +118,7 @@ void RegisterComponents() {
     ComponentRegistry::Register<CustomPanel>();
     ComponentRegistry::Register<CustomToggle>();
     ComponentRegistry::Register<FocusOnShow>();
+    ComponentRegistry::Register<FocusFrame>();
     ComponentRegistry::Register<UIGaragePage>();
     ComponentRegistry::Register<MultiModeUI>();
     ComponentRegistry::Register<SoundManager>();

@@ -316,8 +316,9 @@ SceneObject* UiScriptRunner::FindTarget(Engine& engine, std::string_view target,
         }
         Vector2 at;
         if (mustBePressable && (!Middle(*object, at) || !Reaches(engine, *object, at))) {
-            why = "\"";
-            why.append(target).append("\" cannot be pressed: something covers its middle");
+            std::string out(1, '"');
+            out.append(target).append("\" cannot be pressed: something covers its middle");
+            why = std::move(out);
             return nullptr;
         }
         return object;
@@ -458,9 +459,12 @@ bool UiScriptRunner::Step(const UiScriptStep& step, bool& done) {
         }
         std::string held;
         switch (store->Kind(step.prefKey)) {
-        case PreferenceKind::None:
-            Fail(step, "the store holds no \"" + step.prefKey + "\"");
+        case PreferenceKind::None: {
+            std::string why = "the store holds no \"";
+            why.append(step.prefKey).append("\"");
+            Fail(step, why);
             return false;
+        }
         case PreferenceKind::Int:
             held = std::to_string(store->GetInt(step.prefKey));
             break;

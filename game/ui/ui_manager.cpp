@@ -90,7 +90,9 @@ bool OpenStoreAddress(const std::string& address) {
     engine::Engine* engine = engine::Engine::Current();
     WebPageOpener* opener = engine ? engine->GetService<WebPageOpener>() : nullptr;
     if (!opener) {
-        engine::log::Error("No web browser to open " + address + " in");
+        std::string line = "No web browser to open ";
+        line.append(address).append(" in");
+        engine::log::Error(line);
         return false;
     }
     return opener->OpenWebPage(address);
@@ -233,7 +235,9 @@ void UIManager::ShowPage(UIScreens newPage) {
         if (!race) {
             engine::log::Error("No race in this scene to start");
         } else if (!race->StartRun(error)) {
-            engine::log::Error("The run did not start: " + error);
+            std::string line = "The run did not start: ";
+            line.append(error);
+            engine::log::Error(line);
         }
         break;
     }

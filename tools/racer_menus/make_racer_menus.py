@@ -57,6 +57,24 @@ PRIMARY = ("#ffc766", ("#f5d3a0", "#b5985f"))
 SECONDARY = ("#51689c", ("#8a8f96", "#5d6168"))
 
 
+_frames = [0]
+
+
+def focus_frame(colour):
+    """The focus outline: four 4-unit edges just outside the widget, shown (and the widget
+    lifted) by its FocusFrame while it is the selection. Returns (component, child)."""
+    _frames[0] += 1
+    frame_id = f"focus{_frames[0]}"
+    edges = [("Top", rect([0, 0], [0, 4], [0, 1], [1, 1], [0.5, 1])),
+             ("Bottom", rect([0, 0], [0, 4], [0, 0], [1, 0], [0.5, 0])),
+             ("Left", rect([0, 0], [4, 0], [0, 0], [0, 1], [0, 0.5])),
+             ("Right", rect([0, 0], [4, 0], [1, 0], [1, 1], [1, 0.5]))]
+    child = obj("Focus", [rect([0, 0], [12, 12], [0, 0], [1, 1])],
+                [obj(n, [r, image(colour, False)]) for n, r in edges], id=frame_id,
+                active=False)
+    return {"type": "FocusFrame", "frame": {"ref": f"#{frame_id}"}}, child
+
+
 def button(name, label, where, primary=True, size=44, calls=(), children=(), id=None,
            interactable=True):  # noqa: A002
     light, tint = PRIMARY if primary else SECONDARY
@@ -65,7 +83,10 @@ def button(name, label, where, primary=True, size=44, calls=(), children=(), id=
     if not interactable:
         comp["interactable"] = False
     kids = [obj("Label", [stretch(), text(label, size, ink, bold=True)])] if label else []
-    return obj(name, [where, image(light), comp], kids + list(children), id=id)
+    # On an accent button an accent outline would not show: ink there.
+    frame, outline = focus_frame(INK if primary else ACCENT)
+    return obj(name, [where, image(light), comp, frame], kids + list(children) + [outline],
+               id=id)
 
 
 def card(name, where, calls, lines, colour=None, id=None, children=()):  # noqa: A002
@@ -337,7 +358,7 @@ def spin_wheel():
 
 
 def top_bar():
-    return obj("TopBar", [top_right([-MARGIN, -40], [700, 100])], [
+    return obj("TopBar", [top_right([-MARGIN, -40], [764, 100])], [
         obj("Level", [rect([0, 0], [300, 100], [0, 0.5], pivot=[0, 0.5]), image(PANEL)], [
             obj("Caption", [rect([24, 16], [80, 40], [0, 0.5], pivot=[0, 0.5]),
                             text("Lv", 28, MUTED, "MiddleLeft")]),
@@ -350,10 +371,10 @@ def top_bar():
                                          "fillAmount": 0}], id="levelBar"),
             ]),
         ]),
-        obj("Coins", [rect([0, 0], [376, 100], [1, 0.5], pivot=[1, 0.5]), image(PANEL)], [
+        obj("Coins", [rect([0, 0], [440, 100], [1, 0.5], pivot=[1, 0.5]), image(PANEL)], [
             obj("Coin", [rect([50, 0], [52, 52], [0, 0.5]), image(GOLD, False)], [
                 obj("Inner", [stretch(10), image("#e0a800", False)])]),
-            obj("Value", [rect([92, 0], [260, 64], [0, 0.5], pivot=[0, 0.5]),
+            obj("Value", [rect([92, 0], [330, 80], [0, 0.5], pivot=[0, 0.5]),
                           text("0", 44, GOLD, "MiddleLeft", bold=True)], id="coinText"),
         ]),
     ], id="topBar")
@@ -389,12 +410,15 @@ def daily_bonus(cfg):
 
 def dropdown(name, options, where, calls, id):  # noqa: A002
     n = len(options)
+    frame, outline = focus_frame(ACCENT)
+    item_frame, item_outline = focus_frame(ACCENT)
     return obj(name, [where, image(SECONDARY[0]),
                       {"type": "Dropdown", "template": {"ref": f"#{id}Template"},
                        "captionText": {"ref": f"#{id}Caption"},
                        "itemText": {"ref": f"#{id}ItemText"},
                        "options": [{"text": o} for o in options], "value": 0,
-                       "colors": tints(SECONDARY[1]), "onValueChanged": calls}], [
+                       "colors": tints(SECONDARY[1]), "onValueChanged": calls}, frame], [
+        outline,
         obj("Caption", [rect([-10, 0], [-100, 0], [0, 0], [1, 1]),
                         text("", 36, INK, "MiddleLeft")], id=f"{id}Caption"),
         obj("Arrow", [rect([-44, 0], [28, 28], [1, 0.5]), image(ACCENT, False)]),
@@ -407,7 +431,8 @@ def dropdown(name, options, where, calls, id):  # noqa: A002
                     obj("Item", [rect([0, 0], [0, 96], [0, 1], [1, 1], [0.5, 1]),
                                  image(SECONDARY[0]),
                                  {"type": "Toggle", "graphic": {"ref": f"#{id}Mark"},
-                                  "colors": tints(SECONDARY[1])}], [
+                                  "colors": tints(SECONDARY[1])}, item_frame], [
+                        item_outline,
                         obj("Mark", [rect([28, 0], [16, 16], [0, 0.5]), image(ACCENT, False)],
                             id=f"{id}Mark"),
                         obj("Text", [rect([20, 0], [-80, 0], [0, 0], [1, 1]),

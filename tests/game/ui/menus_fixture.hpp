@@ -15,9 +15,15 @@
 #include "tests/support/game_modules.hpp"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lanefire::test {
+
+/// The path of an object of the menus (below their root).
+inline std::string Under(std::string_view path) {
+    return std::string("UIManager/").append(path);
+}
 
 /// Records what the menus ask of the race.
 struct FakeRace final : game::RaceFrontEnd {
@@ -91,13 +97,13 @@ protected:
     /// Clicks each of `paths` (below UIManager/), a few frames apart.
     void ClickAll(const std::vector<std::string>& paths) {
         for (const std::string& path : paths) {
-            ASSERT_TRUE(ui.Click("UIManager/" + path)) << path;
+            ASSERT_TRUE(ui.Click(Under(path))) << path;
             Step(2);
         }
     }
 
     bool Shows(const std::string& path) {
-        const engine::SceneObject* object = engine.Find("UIManager/" + path);
+        const engine::SceneObject* object = engine.Find(Under(path));
         if (!object)
             object = engine.Find(path);
         return object && object->ActiveInHierarchy();

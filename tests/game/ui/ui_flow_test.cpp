@@ -5,7 +5,9 @@
 #include "engine/input/input_driver.hpp"
 #include "engine/ui/dropdown.hpp"
 #include "engine/ui/event_system.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
+#include "game/ui/focus_frame.hpp"
 #include "game/ui/more_panels.hpp"
 #include "game/ui/multi_mode_ui.hpp"
 #include "game/ui/popups_man.hpp"
@@ -167,9 +169,8 @@ TEST_F(MenusTest, BetAndLobbyState) {
     Open();
     ClickAll({kLanding + "/Play", kGarage + "/Online", kPanels + "/OnlineMap/Bet1"});
     EXPECT_EQ(game::MultiModeUI::multGameMode, 1);
-    EXPECT_FALSE(engine.Find("UIManager/" + kPanels + "/Lobby")
-                     ->FindComponent<game::MultiModeUI>()
-                     ->gameOverMulti);
+    EXPECT_FALSE(
+        engine.Find(Under(kPanels + "/Lobby"))->FindComponent<game::MultiModeUI>()->gameOverMulti);
 }
 
 // The back action (Escape here; a controller's B and the phone's back button are the same
@@ -265,7 +266,7 @@ TEST_F(MenusTest, AnOpenPopupTakesTheKeysFromTheScreenBelow) {
         ui.Navigate(engine::MoveDirection::Down);
         const engine::SceneObject* selected = engine.GetService<engine::EventSystem>()->Selected();
         ASSERT_NE(selected, nullptr);
-        EXPECT_TRUE(selected->GetTransform().IsChildOf(*engine.Find("UIManager/" + kPopups)))
+        EXPECT_TRUE(selected->GetTransform().IsChildOf(*engine.Find(Under(kPopups))))
             << selected->Path();
     }
 }
@@ -376,7 +377,7 @@ TEST_F(MenusTest, OptionsStoreEverySetting) {
 
     ClickAll({kPopups + "/Options/Music/Switch"});
     EXPECT_EQ(prefs.GetInt(game::PopupsMan::MUSIC_ON, -1), 0);
-    EXPECT_EQ(engine.Find("UIManager/" + kPopups + "/Options/Music/Switch/State")
+    EXPECT_EQ(engine.Find(Under(kPopups + "/Options/Music/Switch/State"))
                   ->FindComponent<engine::Text>()
                   ->text,
               "Off");
@@ -387,7 +388,7 @@ TEST_F(MenusTest, OptionsStoreEverySetting) {
 TEST_F(MenusTest, LabelsFollowTheProfile) {
     Open();
     const auto label = [&](const std::string& path) {
-        const engine::SceneObject* object = engine.Find("UIManager/" + path);
+        const engine::SceneObject* object = engine.Find(Under(path));
         EXPECT_NE(object, nullptr) << path;
         return object ? object->FindComponent<engine::Text>()->text : std::string();
     };
@@ -410,9 +411,7 @@ TEST_F(MenusTest, GarageCyclesTheCatalogue) {
     Open();
     ClickAll({kLanding + "/Play"});
     const auto name = [&] {
-        return engine.Find("UIManager/" + kGarage + "/Car/Name")
-            ->FindComponent<engine::Text>()
-            ->text;
+        return engine.Find(Under(kGarage + "/Car/Name"))->FindComponent<engine::Text>()->text;
     };
     EXPECT_EQ(name(), "Hatchback");
     ClickAll({kGarage + "/Car/Previous"});
@@ -457,6 +456,43 @@ TEST(RacerMenusContent, TemplateIsWhatItsGeneratorWrites) {
                                 (SourceDir() / "tools/racer_menus/make_racer_menus.py").string() +
                                 "\" --check";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+} // namespace
+} // namespace lanefire::test
+
+namespace lanefire::test {
+namespace {
+
+TEST_F(MenusTest, TheFocusedWidgetShowsItsOutlineAndLifts) {
+    Open();
+    const auto* play =
+        engine.Find(Under(kLanding + "/Play"))->FindComponent<engine::RectTransform>();
+    const float restingY = engine.Find(Under(kLanding + "/QuickRace"))
+                               ->FindComponent<engine::RectTransform>()
+                               ->anchoredPosition.y;
+    // The landing page comes up with Play focused.
+    EXPECT_TRUE(Shows(kLanding + "/Play/Focus"));
+    const float liftedY = play->anchoredPosition.y;
+    ui.Navigate(engine::MoveDirection::Down);
+    Step();
+    EXPECT_FALSE(Shows(kLanding + "/Play/Focus"));
+    EXPECT_FLOAT_EQ(play->anchoredPosition.y, liftedY - game::FocusFrame::kLift);
+    EXPECT_TRUE(Shows(kLanding + "/QuickRace/Focus"));
+    EXPECT_FLOAT_EQ(engine.Find(Under(kLanding + "/QuickRace"))
+                        ->FindComponent<engine::RectTransform>()
+                        ->anchoredPosition.y,
+                    restingY + game::FocusFrame::kLift);
+    // One outline at a time, also on the options' drop-downs and switches.
+    ClickAll({kLanding + "/Options"});
+    Step();
+    std::vector<game::FocusFrame*> frames;
+    engine.FindComponents<game::FocusFrame>(frames);
+    int shown = 0;
+    for (const game::FocusFrame* frame : frames)
+        shown += frame->Shown() ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(Shows(kPopups + "/Options/Controls/Controls/Focus"));
 }
 
 } // namespace
