@@ -54,6 +54,9 @@ public:
     /// Starts a run of the chosen mode in the chosen world; false, with `error` saying
     /// why, when the scene holds no race.
     virtual bool StartRun(std::string& error) = 0;
+    /// Pauses the run being driven (its state and the master clock) or resumes it; nothing
+    /// outside a run.
+    virtual void SetRunPaused(bool paused) = 0;
     /// The player's car passed a checkpoint: an online race ends, any other run goes on
     /// with more time.
     virtual void CheckpointPassed() = 0;

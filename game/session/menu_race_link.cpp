@@ -2,6 +2,7 @@
 
 #include "engine/core/scene_object.hpp"
 #include "game/core/engine_role.hpp"
+#include "game/core/time_manager.hpp"
 #include "game/data/player_data_persistant.hpp"
 #include "game/session/configurations.hpp"
 #include "game/session/game_core.hpp"
@@ -115,6 +116,19 @@ bool MenuRaceLink::StartRun(std::string& error) {
     RaceRequest request;
     request.mode = core ? core->gameMode : GameMode::Single;
     return StartRace(GetEngine(), request, error);
+}
+
+void MenuRaceLink::SetRunPaused(bool paused) {
+    GamePlay* session = GamePlay::FindInstance();
+    if (!session)
+        return;
+    const GameplayStates state = session->GameState();
+    if (paused && state == GameplayStates::Racing) {
+        session->ChangeState(GameplayStates::Paused);
+        TimeManager::Instance()->PauseGame();
+    } else if (!paused && state == GameplayStates::Paused) {
+        session->ChangeState(GameplayStates::Racing); // resumes the clock on the way
+    }
 }
 
 void MenuRaceLink::CheckpointPassed() {

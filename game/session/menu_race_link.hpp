@@ -19,6 +19,7 @@ public:
     void SetCurrentWorld(std::int32_t world) override;
     void SetRunMode(GameMode mode) override;
     bool StartRun(std::string& error) override;
+    void SetRunPaused(bool paused) override;
     void CheckpointPassed() override;
 
 protected:

@@ -9,6 +9,7 @@
 #include "engine/ui/dropdown.hpp"
 #include "engine/ui/text.hpp"
 #include "game/audio/sound_manager.hpp"
+#include "game/core/race_front_end.hpp"
 #include "game/ui/custom_toggle.hpp"
 #include "game/ui/in_game_ui_page.hpp"
 #include "game/ui/ui_manager.hpp"
@@ -157,6 +158,8 @@ void PopupsMan::OnClickQuitResume(bool quit) {
         ui->QuitFromGame();
     } else {
         ui->currPage = UIScreens::PlayModeScreen;
+        if (RaceFrontEnd* race = GetEngine().GetService<RaceFrontEnd>())
+            race->SetRunPaused(false);
         if (InGameUIPage* page = ui->inGamePage.Get())
             page->Object().Send(kOnClickResume, engine::Receiver::Optional);
     }

@@ -377,6 +377,8 @@ bool UIManager::HandleBack() {
         ShowPage(UIScreens::FirstLand);
         return true;
     case UIScreens::PlayModeScreen:
+        if (RaceFrontEnd* race = GetEngine().GetService<RaceFrontEnd>())
+            race->SetRunPaused(true);
         if (InGameUIPage* page = inGamePage.Get())
             page->Object().Send(kOnClickPause, engine::Receiver::Optional);
         ShowPauseInGame();

@@ -33,6 +33,7 @@ struct FakeRace final : game::RaceFrontEnd {
     game::GameMode mode = game::GameMode::Single;
     int runsStarted = 0;
     int checkpoints = 0;
+    bool paused = false;
 
     std::int32_t CarCount() const override { return 2; }
     game::MenuCar Car(std::int32_t index) const override {
@@ -59,6 +60,7 @@ struct FakeRace final : game::RaceFrontEnd {
         ++runsStarted;
         return true;
     }
+    void SetRunPaused(bool value) override { paused = value; }
     void CheckpointPassed() override { ++checkpoints; }
 };
 

@@ -306,6 +306,14 @@ TEST_F(MenusTest, PauseBackResumesOptionsBackOnlyCloses) {
     EXPECT_EQ(manager->CurrPage(), UIScreens::PlayModeScreen);
     EXPECT_FALSE(Shows(kPopups));
 
+    // Escape in a race pauses it; Resume lets it go on.
+    ui.Cancel();
+    EXPECT_TRUE(race.paused);
+    EXPECT_TRUE(Shows(kPopups + "/Options/PauseButtons"));
+    ClickAll({kPopups + "/Options/PauseButtons/Resume"});
+    EXPECT_FALSE(race.paused);
+    EXPECT_EQ(manager->CurrPage(), UIScreens::PlayModeScreen);
+
     manager->ShowPage(UIScreens::FirstLand);
     manager->ShowPopup(0, false);
     Step();
