@@ -46,3 +46,16 @@ add_test(NAME ui_script_failure_line
                  --data-dir "${LANEFIRE_SCRIPT_DATA}/failing-line")
 set_tests_properties(ui_script_failure_line PROPERTIES ENVIRONMENT "${LANEFIRE_TEST_ENV}"
   PASS_REGULAR_EXPRESSION "failed at line 3: `click text:Nowhere`: nothing shows the text \"Nowhere\"")
+
+# A script that does not parse is refused before the game runs, naming the line.
+file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/scripts/unparsable.uis" "wait 1\nwait soon\n")
+add_test(NAME ui_script_parse_error_line
+         COMMAND lanefire --headless --script "${CMAKE_CURRENT_BINARY_DIR}/scripts/unparsable.uis"
+                 --data-dir "${LANEFIRE_SCRIPT_DATA}/unparsable")
+set_tests_properties(ui_script_parse_error_line PROPERTIES ENVIRONMENT "${LANEFIRE_TEST_ENV}"
+  PASS_REGULAR_EXPRESSION "unparsable.uis line 2: `wait soon`: the seconds must be a number")
+add_test(NAME ui_script_parse_error_exit
+         COMMAND lanefire --headless --script "${CMAKE_CURRENT_BINARY_DIR}/scripts/unparsable.uis"
+                 --data-dir "${LANEFIRE_SCRIPT_DATA}/unparsable-exit")
+set_tests_properties(ui_script_parse_error_exit PROPERTIES ENVIRONMENT "${LANEFIRE_TEST_ENV}"
+  WILL_FAIL TRUE)
