@@ -234,7 +234,7 @@ def world_map(worlds):
     n = len(worlds)
     for i, w in enumerate(worlds):
         x = (i - (n - 1) / 2) * 560
-        items.append(card(f"World{i}", rect([x, -20], [520, 420]),
+        items.append(card(f"World{i}", rect([x, -20], [520, 300]),
                           [call("#panels", "OnClickWorld", "Int", i)],
                           [(w["worldName"], 48, INK, True, f"worldTitle{i}"),
                            ("Open", 32, GOLD, False, f"worldState{i}")],
@@ -291,11 +291,13 @@ def stunt_levels():
 
 
 def day_night():
-    choices = [("Day", "SelectDay", "#f5a524"), ("Night", "SelectNight", "#2b2f6b"),
-               ("Snow", "SelectSnow", "#eef2fa")]
-    items = [card(name, rect([(i - 1) * 560, -20], [520, 360]), [call("#panels", method)],
-                  [(name, 56, INK, True, None)], colour, id=f"dayCard{i}")
-             for i, (name, method, colour) in enumerate(choices)]
+    choices = [("Day", "SelectDay", "#f5a524", "Bright sun, long views"),
+               ("Night", "SelectNight", "#2b2f6b", "Street lamps and headlights"),
+               ("Snow", "SelectSnow", "#eef2fa", "White verges, grey sky")]
+    items = [card(name, rect([(i - 1) * 560, -20], [520, 300]), [call("#panels", method)],
+                  [(name, 56, INK, True, None), (about, 28, MUTED, False, None)], colour,
+                  id=f"dayCard{i}")
+             for i, (name, method, colour, about) in enumerate(choices)]
     return obj("DayNight", [stretch(), focus("#dayCard0")], [title("Time of day"), *items], id="dayNight",
                active=False)
 
