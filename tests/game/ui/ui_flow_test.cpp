@@ -505,3 +505,25 @@ TEST_F(MenusTest, TheFocusedWidgetShowsItsOutlineAndLifts) {
 
 } // namespace
 } // namespace lanefire::test
+
+namespace lanefire::test {
+namespace {
+
+TEST_F(MenusTest, BackWithAListOpenClosesOnlyTheList) {
+    Open();
+    ClickAll({kLanding + "/Options", kPopups + "/Options/Controls/Controls"});
+    engine::Dropdown* controls = manager->popupsMan.Get()->controlDropDown.Get();
+    ASSERT_TRUE(controls->IsExpanded());
+    ui.Cancel();
+    Step();
+    EXPECT_FALSE(controls->IsExpanded());
+    EXPECT_TRUE(Shows(kPopups + "/Options"));
+    EXPECT_FALSE(Shows("ExitPanel/ExitPopup"));
+    ui.Cancel();
+    Step();
+    EXPECT_FALSE(Shows(kPopups));
+    EXPECT_EQ(manager->CurrPage(), game::UIScreens::FirstLand);
+}
+
+} // namespace
+} // namespace lanefire::test
