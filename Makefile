@@ -9,8 +9,6 @@
 JOBS   ?= $(shell nproc)
 ARGS   ?=
 PREFIX ?= $(HOME)/.local
-# Until the race can be started from the menus, a bare `make play` starts a race at once.
-PLAY_DEFAULT := --race Single
 # Warnings are errors in CI (CI=true) and for anyone who asks with WERROR=ON.
 WERROR ?= $(if $(filter true 1,$(CI)),ON,OFF)
 # ccache hashes paths relative to the checkout, so a fresh clone in another folder
@@ -24,8 +22,8 @@ play: deps
 	cmake --preset release -DLANEFIRE_WERROR=$(WERROR)
 	cmake --build --preset release -j $(JOBS) --target lanefire
 ifeq ($(strip $(ARGS)),)
-	@echo 'lanefire: a race: Left/Right or A/D change lanes, Up/W accelerates, Down/S brakes, Space is nitro, Shift slow motion; make play ARGS="--race TimeTrial --autopilot" lets the game drive; ServicesDemo (keys 1 to 5) shows the adverts and the leaderboards'
-	./build/release/app/lanefire $(PLAY_DEFAULT)
+	@echo 'lanefire: the menus: mouse, touch, arrows + Return + Escape, or a controller (A presses, B goes back); Quick race or Play > Race > world > mode starts a race: Left/Right or A/D change lanes, Up/W accelerates, Down/S brakes, Space is nitro, Shift slow motion, Escape pauses; make play ARGS="--race TimeTrial --autopilot" lets the game drive'
+	./build/release/app/lanefire
 else
 	./build/release/app/lanefire $(ARGS)
 endif

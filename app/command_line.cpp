@@ -226,6 +226,12 @@ void Declare(Declaration& d, CommandLine& o) {
                      "a --race run is driven by the game's own driver (it changes lanes to "
                      "pass traffic, takes coins and uses nitro on a clear road); in a stunt "
                      "level (--scene \"Stunt N\") our own rider rides it to the end"));
+    run(app.add_option("--script", o.script,
+                       "drive the game through the interface script FILE (docs/ui_scripts.md), "
+                       "then end: exit code 0 when every step passed, 1 naming the first that "
+                       "failed")
+            ->type_name("FILE")
+            ->check(NotEmpty()));
     run(app.add_flag("--realtime", o.realTime,
                      "in headless and offscreen runs, use the real clock and pace frames"));
     run(app.add_flag("--no-ads", o.noAds,
@@ -374,6 +380,8 @@ std::string CheckParsed(const Declaration& d, const CommandLine& o) {
         return "--autopilot goes with --race MODE or a stunt level (--scene \"Stunt N\")";
     if (o.race && o.scene && *o.scene != "Racer")
         return fmt::format("--race runs in the racer scene, not {}", Quoted(*o.scene));
+    if (!o.script.empty() && (!o.replay.empty() || !o.record.empty()))
+        return "--script drives the input itself; it does not go with --record or --replay";
     if (!o.screenshot.empty() && (o.headless || o.frames == 0))
         return "--screenshot needs the renderer (not --headless) and --frames N";
     return {};

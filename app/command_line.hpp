@@ -62,6 +62,8 @@ struct CommandLine {
     static constexpr int kMinWindowSide = 64;
     static constexpr int kMaxWindowSide = 8192;
     std::filesystem::path record;
+    /// --script: an interface script to run over the game (empty: none).
+    std::filesystem::path script;
     std::filesystem::path replay;
     /// --race: a run of this mode starts at once in the racer scene ("Single", "Double",
     /// "TimeTrial", "FreeRide", "Multi").

@@ -1,5 +1,6 @@
 #include "app/game_host.hpp"
 
+#include "engine/platform/window.hpp"
 #include "game/services/service_settings.hpp"
 
 namespace app {
@@ -23,12 +24,18 @@ GameHost::GameHost(engine::Engine& engine, const HostFolders& folders)
     prefsSystem_.Attach(engine);
     engine.SetService(&resources_);
     engine.SetService<engine::Calendar>(&calendar_);
+    engine.SetService<game::WebPageOpener>(&browser_);
+}
+
+bool GameHost::Browser::OpenWebPage(const std::string& address) {
+    return engine::OpenUrl(address);
 }
 
 GameHost::~GameHost() {
     // The back ends take their screens away while the engine is still there.
     gameServices_.reset();
     adverts_.reset();
+    engine_.SetService<game::WebPageOpener>(nullptr);
     engine_.SetService<engine::Calendar>(nullptr);
     engine_.SetService<engine::Resources>(nullptr);
     prefsSystem_.Detach(engine_);

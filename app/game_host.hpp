@@ -18,11 +18,13 @@
 #include "engine/services/local_advertising.hpp"
 #include "engine/services/local_game_services.hpp"
 #include "engine/tween/tween_system.hpp"
+#include "game/core/race_front_end.hpp"
 
 #include <cstdint>
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace app {
@@ -76,6 +78,12 @@ public:
     engine::AudioSystem* Audio() { return audio_.get(); }
 
 private:
+    /// The menus' store and web pages open in the system's browser.
+    class Browser final : public game::WebPageOpener {
+    public:
+        bool OpenWebPage(const std::string& address) override;
+    };
+
     engine::Engine& engine_;
     // First of the systems: its BeginFrame applies the frame's input before any step.
     engine::Input input_;
@@ -92,6 +100,7 @@ private:
     std::filesystem::path dataFolder_;
     std::unique_ptr<engine::LocalAdvertising> adverts_;
     std::unique_ptr<engine::LocalGameServices> gameServices_;
+    Browser browser_;
 };
 
 } // namespace app

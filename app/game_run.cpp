@@ -7,6 +7,7 @@
 #include "engine/core/runner.hpp"
 #include "engine/prefs/data_folder_lock.hpp"
 #include "engine/scene/resources.hpp"
+#include "engine/ui/ui_script.hpp"
 #include "game/game.hpp"
 #include "game/session/race_start.hpp"
 #include "game/stunt/stunt_autopilot.hpp"
@@ -16,7 +17,9 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 namespace app {
@@ -182,7 +185,40 @@ int RunGame(const char* argv0, const CommandLine& options,
     if (stuntRider &&
         !game::StartStuntAutopilot(runner.GetEngine(), &stunt, options.headless, error))
         return Refuse(kExitFailed, "--autopilot: {}", error);
-    runner.SetHooks(display->Hooks());
+    // An interface script drives the input before every frame and ends the run when it
+    // has passed or failed.
+    std::optional<engine::UiScriptRunner> script;
+    if (!options.script.empty()) {
+        std::ifstream in(options.script, std::ios::binary);
+        if (!in)
+            return Refuse(kExitFailed, "--script: there is no file \"{}\"",
+                          options.script.string());
+        std::stringstream text;
+        text << in.rdbuf();
+        engine::UiScript steps;
+        if (!engine::ParseUiScript(text.str(), steps, error))
+            return Refuse(kExitFailed, "script {} {}", options.script.string(), error);
+        engine::UiScriptHost scriptHost;
+        if (display->Draws()) {
+            app::PlatformHost* host = display.get();
+            scriptHost.requestScreenshot = [host](const std::string& file) {
+                host->RequestScreenshot(file);
+            };
+            scriptHost.screenshotWritten = [host](std::string& why) {
+                return host->ScriptShotWritten(why);
+            };
+        }
+        script.emplace(runner.GetEngine(), std::move(steps), std::move(scriptHost));
+    }
+    engine::FrameHooks hooks = display->Hooks();
+    if (script) {
+        hooks.beforeFrame = [before = std::move(hooks.beforeFrame), &script] {
+            if (before && !before())
+                return false;
+            return script->BeforeFrame() == engine::UiScriptRunner::Status::Running;
+        };
+    }
+    runner.SetHooks(std::move(hooks));
     const std::clock_t cpuAtStart = std::clock();
     const engine::RunSummary summary = runner.Run(&g_stop);
     const double cpuSeconds = static_cast<double>(std::clock() - cpuAtStart) / CLOCKS_PER_SEC;
@@ -196,6 +232,14 @@ int RunGame(const char* argv0, const CommandLine& options,
         fmt::print("lanefire: {}\n", engine::FormatSummary(summary));
     if (!display->Finish(error))
         return Refuse(kExitFailed, "{}", error);
+    if (script) {
+        script->RunEnded();
+        if (script->CurrentStatus() == engine::UiScriptRunner::Status::Failed)
+            return Refuse(kExitFailed, "script {} failed at {}", options.script.string(),
+                          script->Failure());
+        fmt::print("lanefire: script {} passed ({} steps)\n", options.script.string(),
+                   script->StepIndex());
+    }
     return 0;
 }
 

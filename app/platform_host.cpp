@@ -116,10 +116,27 @@ void PlatformHost::AfterFrame() {
             engine::log::Info("lanefire: screenshot of frame {} in {}", frames_,
                               options_.screenshot.string());
     }
+    if (!requestedShot_.empty()) {
+        requestedShotWritten_ = renderer_->SaveScreenshot(requestedShot_);
+        if (requestedShotWritten_)
+            engine::log::Info("lanefire: screenshot in {}", requestedShot_.string());
+        requestedShot_.clear();
+    }
     if (window_ && input_.GetKeyDown(engine::KeyCode::F12))
         SaveNumberedScreenshot();
     if (window_)
         window_->SwapBuffers();
+}
+
+void PlatformHost::RequestScreenshot(const std::filesystem::path& file) {
+    requestedShot_ = file;
+    requestedShotWritten_ = false;
+}
+
+bool PlatformHost::ScriptShotWritten(std::string& error) const {
+    if (!requestedShotWritten_)
+        error = "the picture could not be written (see the line above)";
+    return requestedShotWritten_;
 }
 
 void PlatformHost::SaveNumberedScreenshot() {

@@ -64,6 +64,12 @@ public:
     /// Ends the run's recording; false, with one line in `error`, when something the run
     /// was asked to write (the recording, the screenshot) did not get written.
     bool Finish(std::string& error);
+    /// Whether frames are drawn (not a headless run).
+    bool Draws() const { return window_ != nullptr; }
+    /// A picture of the coming frame goes to `file`; ScriptShotWritten says after that
+    /// frame whether it did.
+    void RequestScreenshot(const std::filesystem::path& file);
+    bool ScriptShotWritten(std::string& error) const;
 
 private:
     PlatformHost(engine::Engine& engine, engine::Input& input, const PlatformOptions& options);
@@ -83,6 +89,8 @@ private:
     int shotCounter_ = 0;
     bool screenshotWritten_ = false;
     double lastWall_ = -1;
+    std::filesystem::path requestedShot_;
+    bool requestedShotWritten_ = false;
 };
 
 /// Reads a recording for --replay; null, with one line in `error`, when it is damaged.

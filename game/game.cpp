@@ -20,6 +20,7 @@
 #include "game/session/game_core.hpp"
 #include "game/session/game_initializer.hpp"
 #include "game/session/game_play.hpp"
+#include "game/session/menu_race_link.hpp"
 #include "game/stunt/anim_controller.hpp"
 #include "game/stunt/car_collider.hpp"
 #include "game/stunt/change_sorting_order.hpp"
@@ -56,8 +57,17 @@
 #include "game/tween/move_helper_gen.hpp"
 #include "game/tween/rotate_helper.hpp"
 #include "game/tween/scale_helper2.hpp"
+#include "game/ui/custom_panel.hpp"
+#include "game/ui/custom_toggle.hpp"
+#include "game/ui/exit_panel.hpp"
+#include "game/ui/focus_frame.hpp"
+#include "game/ui/focus_on_show.hpp"
 #include "game/ui/in_game_ui_page.hpp"
+#include "game/ui/landing_page.hpp"
+#include "game/ui/more_panels.hpp"
 #include "game/ui/multi_mode_ui.hpp"
+#include "game/ui/popups_man.hpp"
+#include "game/ui/ui_garage_page.hpp"
 #include "game/ui/ui_manager.hpp"
 #include "game/vehicles/autopilot.hpp"
 #include "game/vehicles/bonus_activity.hpp"
@@ -85,6 +95,7 @@ void RegisterComponents() {
     ComponentRegistry::Register<GamePlay>();
     ComponentRegistry::Register<GameCore>();
     ComponentRegistry::Register<GameInitializer>();
+    ComponentRegistry::Register<MenuRaceLink>();
     // Track.
     ComponentRegistry::Register<LevelManager>();
     ComponentRegistry::Register<LevelObject>();
@@ -120,6 +131,15 @@ void RegisterComponents() {
     // Front end and audio.
     ComponentRegistry::Register<InGameUIPage>();
     ComponentRegistry::Register<UIManager>();
+    ComponentRegistry::Register<LandingPage>();
+    ComponentRegistry::Register<MorePanels>();
+    ComponentRegistry::Register<PopupsMan>();
+    ComponentRegistry::Register<ExitPanel>();
+    ComponentRegistry::Register<CustomPanel>();
+    ComponentRegistry::Register<CustomToggle>();
+    ComponentRegistry::Register<FocusOnShow>();
+    ComponentRegistry::Register<FocusFrame>();
+    ComponentRegistry::Register<UIGaragePage>();
     ComponentRegistry::Register<MultiModeUI>();
     ComponentRegistry::Register<SoundManager>();
     ComponentRegistry::Register<PlaySound>();

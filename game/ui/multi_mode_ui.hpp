@@ -12,6 +12,8 @@ namespace game {
 class MultiModeUI : public engine::Behaviour {
 public:
     static inline std::int32_t multGameMode = 0;
+    /// The lobby opens after a race (true) or before one (false).
+    bool gameOverMulti = false;
 };
 
 } // namespace game

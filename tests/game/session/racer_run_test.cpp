@@ -113,13 +113,21 @@ TEST_F(RacerRunTest, ATimeTrialRunsFromItsStartToTheEndOfItsTimer) {
     auto* page = engine.FindComponent<game::InGameUIPage>();
     ASSERT_NE(page, nullptr);
     int frames = 0;
-    while (session->GamePlayStarted() && frames < 80 * 60) {
+    double bonus = 0.0; // seconds the checkpoints added to the clock
+    int checkpoints = 0;
+    while (session->GamePlayStarted() && frames < 160 * 60) {
         session->RefillHealth(); // only the timer may end this run, not a crash
+        const float before = session->GamePlayTime();
         Step();
         ++frames;
+        if (session->GamePlayTime() > before + 0.1f) {
+            bonus += session->GamePlayTime() - before;
+            ++checkpoints;
+        }
     }
-    // 70 s of countdown after the 1.5 s freeze.
-    EXPECT_NEAR(frames / 60.0, 71.5, 0.2);
+    // 70 s of countdown after the 1.5 s freeze; a checkpoint adds to the clock and freezes
+    // it again.
+    EXPECT_NEAR(frames / 60.0, 71.5 + bonus + checkpoints * game::GamePlay::kFreezeTime, 0.3);
     EXPECT_EQ(session->GamePlayTime(), 0.0f);
     EXPECT_EQ(log.Count(engine::LogLevel::Info, "Player heard OnTimeEnded"), 1u);
     EXPECT_FALSE(session->CanRessurect());

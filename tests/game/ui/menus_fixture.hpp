@@ -1,0 +1,121 @@
+#pragma once
+// The racer's menus from their real template on a headless engine, over a stand-in for
+// the race below them (three worlds, the second locked at 5000 coins; two bets), driven
+// by clicks and keys through the interface test driver.
+
+#include "engine/core/engine.hpp"
+#include "engine/scene/scene_loader.hpp"
+#include "engine/ui/ui_test_driver.hpp"
+#include "game/core/race_front_end.hpp"
+#include "game/data/player_data_persistant.hpp"
+#include "game/session/configurations.hpp"
+#include "game/ui/exit_panel.hpp"
+#include "game/ui/ui_manager.hpp"
+#include "tests/support/engine_fixture.hpp"
+#include "tests/support/game_modules.hpp"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lanefire::test {
+
+/// The path of an object of the menus (below their root).
+inline std::string Under(std::string_view path) {
+    return std::string("UIManager/").append(path);
+}
+
+/// Records what the menus ask of the race.
+struct FakeRace final : game::RaceFrontEnd {
+    std::vector<game::MenuWorld> worlds = {
+        {"Sunny Coast", 0, false}, {"Desert Dusk", 5000, true}, {"Night City", 0, false}};
+    std::int32_t world = 0;
+    game::GameMode mode = game::GameMode::Single;
+    int runsStarted = 0;
+    int checkpoints = 0;
+    bool paused = false;
+
+    std::int32_t CarCount() const override { return 2; }
+    game::MenuCar Car(std::int32_t index) const override {
+        game::MenuCar car;
+        car.name = index == 0 ? "Hatchback" : "Compact";
+        car.cost = index == 0 ? 0 : 2000;
+        car.owned = index == 0;
+        car.levels = {1, 2, 3, 4, 5};
+        car.maxima = {10, 10, 10, 10, 10};
+        return car;
+    }
+    std::int32_t WorldCount() const override { return static_cast<std::int32_t>(worlds.size()); }
+    game::MenuWorld World(std::int32_t i) const override {
+        return worlds[static_cast<std::size_t>(i)];
+    }
+    std::int32_t BetCount() const override { return 2; }
+    game::MenuBet Bet(std::int32_t i) const override {
+        return {i == 0 ? "Rookie" : "Street", i == 0 ? 100 : 250, i + 1, 2};
+    }
+    std::int32_t CurrentWorld() const override { return world; }
+    void SetCurrentWorld(std::int32_t w) override { world = w; }
+    void SetRunMode(game::GameMode m) override { mode = m; }
+    bool StartRun(std::string&) override {
+        ++runsStarted;
+        return true;
+    }
+    void SetRunPaused(bool value) override { paused = value; }
+    void CheckpointPassed() override { ++checkpoints; }
+};
+
+class MenusTest : public EngineTest {
+protected:
+    GameModules modules{engine};
+    FakeRace race;
+    engine::UiTestDriver ui{engine, [this] { Step(); }};
+    game::UIManager* manager = nullptr;
+
+    MenusTest() {
+        game::Configurations::SetInstance(nullptr);
+        game::PlayerDataPersistant::ResetInstance();
+        game::ExitPanel::Instance = {};
+        engine.SetService<game::RaceFrontEnd>(&race);
+    }
+    ~MenusTest() override {
+        engine.Shutdown();
+        engine.SetService<game::RaceFrontEnd>(nullptr);
+        game::ExitPanel::Instance = {};
+        game::PlayerDataPersistant::ResetInstance();
+        game::Configurations::SetInstance(nullptr);
+    }
+
+    /// Builds the menus and lets them come up (the screens focus their default a frame
+    /// after they show).
+    void Open() {
+        engine::SceneObject* root = engine::CopyTemplate(engine, "templates/ui/RacerMenus");
+        ASSERT_NE(root, nullptr);
+        root->SetName("UIManager");
+        manager = root->FindComponent<game::UIManager>();
+        ASSERT_NE(manager, nullptr);
+        Step(3);
+    }
+
+    /// Clicks each of `paths` (below UIManager/), a few frames apart.
+    void ClickAll(const std::vector<std::string>& paths) {
+        for (const std::string& path : paths) {
+            ASSERT_TRUE(ui.Click(Under(path))) << path;
+            Step(2);
+        }
+    }
+
+    bool Shows(const std::string& path) {
+        const engine::SceneObject* object = engine.Find(Under(path));
+        if (!object)
+            object = engine.Find(path);
+        return object && object->ActiveInHierarchy();
+    }
+};
+
+// Paths of the template's screens.
+inline const std::string kLanding = "Menus/Screens/LandingPage";
+inline const std::string kGarage = "Menus/Screens/Garage/Controls";
+inline const std::string kPanels = "Menus/Screens/MorePanels/Panels";
+inline const std::string kPopups = "PopupCanvas/Popups";
+
+} // namespace lanefire::test

@@ -1,0 +1,582 @@
+#!/usr/bin/env python3
+"""Writes assets/templates/ui/RacerMenus.json: the racer's screens and popups.
+
+The screen manager with the landing page, the garage, the panels between the garage and a
+race (world map, day/night/snow, mode choice with best scores, online map and lobby, stunt
+levels), the spin wheel, the daily bonus, the options / pause and purchase popups, the
+exit question, and the in-race page they hand over to. The racer scene uses it once.
+
+Canvases are made for 1920 x 1080 and keep their height on wider phones (up to 20:9): every
+block is anchored to a corner, an edge or the middle so nothing overlaps at 16:9, the
+narrowest. Palette and type are the interface showcase's.
+
+    tools/racer_menus/make_racer_menus.py          # rewrites the template
+    tools/racer_menus/make_racer_menus.py --check  # exit 1 if it is not current
+"""
+
+import json
+import pathlib
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
+OUT = ROOT / "assets" / "templates" / "ui" / "RacerMenus.json"
+CONFIG = ROOT / "assets" / "config" / "GameConfigs.json"
+sys.path.insert(0, str(ROOT / "tools" / "ui_demo"))
+from make_ui_demo import (ACCENT, ACCENT_DARK, INK, MUTED, NIGHT, PANEL,  # noqa: E402
+                          PANEL_LIGHT, image, obj, rect, stretch, text)
+
+GOLD = "#ffd23f"
+GREEN = "#3ecf72"
+DIM = "#0b1020d9"
+REFERENCE = [1920, 1080]
+MARGIN = 48  # 4 % of the short side
+UI = "#ui"
+STUNT_LEVELS = 10
+# Each world's card band, from its palette.
+WORLD_COLOURS = ["#2a7fc9", "#c9823a", "#2b2f6b", "#3ecf72", "#ff5566"]
+
+
+def call(target, method, argument=None, value=None):
+    c = {"target": {"ref": target}, "method": method}
+    if argument:
+        c["argument"] = argument
+        if value is not None:
+            c[argument.lower()] = value
+    return c
+
+
+def tints(light):
+    """Tints for a button whose image is the light version of its colour: normal darkens
+    it back to the colour, focus (selected) and hover show it light, a press darkens."""
+    return {"normalColor": light[0], "highlightedColor": "#ffffff", "pressedColor": light[1],
+            "selectedColor": "#ffffff", "disabledColor": "#6b6b6b80", "fadeDuration": 0.08}
+
+
+# The colour a button shows, the light one its image holds, and its normal and pressed tints.
+PRIMARY = ("#ffc766", ("#f5d3a0", "#b5985f"))
+SECONDARY = ("#51689c", ("#8a8f96", "#5d6168"))
+
+
+_frames = [0]
+
+
+def focus_frame(colour):
+    """The focus outline: four 4-unit edges just outside the widget, shown (and the widget
+    lifted) by its FocusFrame while it is the selection. Returns (component, child)."""
+    _frames[0] += 1
+    frame_id = f"focus{_frames[0]}"
+    edges = [("Top", rect([0, 0], [0, 4], [0, 1], [1, 1], [0.5, 1])),
+             ("Bottom", rect([0, 0], [0, 4], [0, 0], [1, 0], [0.5, 0])),
+             ("Left", rect([0, 0], [4, 0], [0, 0], [0, 1], [0, 0.5])),
+             ("Right", rect([0, 0], [4, 0], [1, 0], [1, 1], [1, 0.5]))]
+    child = obj("Focus", [rect([0, 0], [12, 12], [0, 0], [1, 1])],
+                [obj(n, [r, image(colour, False)]) for n, r in edges], id=frame_id,
+                active=False)
+    return {"type": "FocusFrame", "frame": {"ref": f"#{frame_id}"}}, child
+
+
+def button(name, label, where, primary=True, size=44, calls=(), children=(), id=None,
+           interactable=True):  # noqa: A002
+    light, tint = PRIMARY if primary else SECONDARY
+    ink = ACCENT_DARK if primary else INK
+    comp = {"type": "Button", "colors": tints(tint), "onClick": list(calls)}
+    if not interactable:
+        comp["interactable"] = False
+    kids = [obj("Label", [stretch(), text(label, size, ink, bold=True)])] if label else []
+    # On an accent button an accent outline would not show: ink there.
+    frame, outline = focus_frame(INK if primary else ACCENT)
+    return obj(name, [where, image(light), comp, frame], kids + list(children) + [outline],
+               id=id)
+
+
+def card(name, where, calls, lines, colour=None, id=None, children=()):  # noqa: A002
+    """A large secondary button with lines of text: (text, size, colour, bold, id)."""
+    kids = []
+    if colour:
+        kids.append(obj("Band", [rect([0, 0], [0, 16], [0, 1], [1, 1], [0.5, 1]),
+                                 image(colour, False)]))
+    top = -40
+    for value, size, ink, bold, line_id in lines:
+        h = size + 16
+        kids.append(obj(f"Line{len(kids)}", [rect([0, top], [-40, h], [0, 1], [1, 1], [0.5, 1]),
+                                            text(value, size, ink, bold=bold)], id=line_id))
+        top -= h + 8
+    return button(name, None, where, primary=False, calls=calls, children=kids + list(children),
+                  id=id)
+
+
+def top_left(pos, size):
+    return rect(pos, size, [0, 1], pivot=[0, 1])
+
+
+def top_right(pos, size):
+    return rect(pos, size, [1, 1], pivot=[1, 1])
+
+
+def bottom_right(pos, size):
+    return rect(pos, size, [1, 0], pivot=[1, 0])
+
+
+def title(value, x=MARGIN + 260):
+    return obj("Title", [top_left([x, -40], [900, 100]),
+                         text(value, 72, INK, "MiddleLeft", bold=True)])
+
+
+def back_button(calls, id=None):  # noqa: A002
+    return button("Back", "Back", top_left([MARGIN, -40], [220, 100]), primary=False,
+                  calls=calls, id=id)
+
+
+def hint(value):
+    return obj("Hint", [rect([0, MARGIN], [-2 * MARGIN, 40], [0, 0], [1, 0], [0.5, 0]),
+                        text(value, 28, MUTED)])
+
+
+def focus(target):
+    """The screen's focused default, selected whenever the screen shows."""
+    return {"type": "FocusOnShow", "first": {"ref": target}}
+
+
+def canvas(sorting):
+    return [rect([0, 0], [0, 0]), {"type": "Canvas", "sortingOrder": sorting},
+            {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
+             "referenceResolution": REFERENCE, "matchWidthOrHeight": 1}]
+
+
+def config():
+    return json.loads(CONFIG.read_text())["fields"]
+
+
+# --- screens ---
+
+def landing():
+    grid = [("Options", "OnClickOptions"), ("Spin wheel", "OnClickSpin"),
+            ("Daily bonus", "OnClickDailyBonus"), ("Leaderboards", "OnClickLeaderboard"),
+            ("Achievements", "OnClickAchievements"), ("Rate us", "OnClickRate"),
+            ("More games", "OnClickMoreGames")]
+    buttons = []
+    for i, (label, method) in enumerate(grid):
+        col, row = i % 2, i // 2
+        x = -MARGIN - 210 - (1 - col) * 444
+        y = 190 - row * 124
+        buttons.append(button(label.replace(" ", ""), label,
+                              rect([x, y], [420, 100], [1, 0.5]), primary=False, size=40,
+                              calls=[call("#landing", method)]))
+    return obj("LandingPage", [stretch(), {"type": "LandingPage"}, focus("#playButton")], [
+        obj("Title", [top_left([MARGIN, -40], [900, 120]),
+                      text("LANEFIRE", 96, ACCENT, "MiddleLeft", bold=True)]),
+        obj("Subtitle", [top_left([MARGIN, -160], [900, 44]),
+                         text("Endless highway racing", 32, MUTED, "MiddleLeft")]),
+        button("Play", "Play", rect([MARGIN + 280, 20], [560, 150], [0, 0.5]), size=64,
+               calls=[call("#landing", "OnClickPlay")], id="playButton"),
+        button("QuickRace", "Quick race", rect([MARGIN + 280, -120], [560, 100], [0, 0.5]),
+               primary=False, size=40, calls=[call(UI, "SetTrafficDirection", "Int", 0)]),
+        obj("PlayHint", [rect([MARGIN + 280, -210], [560, 40], [0, 0.5]),
+                         text("Quick race: one-way traffic in the last world", 28, MUTED)]),
+        *buttons,
+        hint("Arrows or a controller move, Return or A presses, Escape or B goes back"),
+    ], id="landing")
+
+
+def garage():
+    stats = []
+    for i, name in enumerate(["Acceleration", "Max Speed", "Brake", "Nitro", "Grip"]):
+        y = -110 - i * 84
+        stats.append(obj(f"Stat{i}", [rect([0, y], [-64, 76], [0, 1], [1, 1], [0.5, 1])], [
+            obj("Label", [rect([0, 18], [0, 40], [0, 0.5], [1, 0.5]),
+                          text(f"{name}  0 / 10", 30, INK, "MiddleLeft")], id=f"statText{i}"),
+            obj("Track", [rect([0, -20], [0, 16], [0, 0.5], [1, 0.5]), image(NIGHT, False)], [
+                obj("Fill", [stretch(), {"type": "Image", "color": ACCENT, "raycastTarget": False,
+                                         "imageType": "Filled", "fillMethod": "Horizontal",
+                                         "fillAmount": 0}], id=f"statBar{i}"),
+            ]),
+        ]))
+    controls = obj("Controls", [stretch(), focus("#raceButton")], [
+        back_button([call("#garage", "OnClickBackBtn")]),
+        title("Garage"),
+        obj("Car", [rect([-380, 60], [960, 560]), image(PANEL)], [
+            obj("Name", [rect([0, -60], [-280, 100], [0, 1], [1, 1], [0.5, 1]),
+                         text("Car", 80, INK, bold=True)], id="carName"),
+            obj("Price", [rect([0, -170], [-280, 56], [0, 1], [1, 1], [0.5, 1]),
+                          text("Owned", 44, GOLD, bold=True)], id="carPrice"),
+            obj("Silhouette", [rect([0, -110], [520, 120]), image(PANEL_LIGHT, False)], [
+                obj("Cabin", [rect([0, 80], [280, 70]), image(PANEL_LIGHT, False)]),
+                obj("WheelL", [rect([-160, -60], [90, 90]), image(NIGHT, False)]),
+                obj("WheelR", [rect([160, -60], [90, 90]), image(NIGHT, False)]),
+            ]),
+            button("Previous", "<", rect([70, 0], [110, 140], [0, 0.5]), primary=False, size=64,
+                   calls=[call("#garage", "OnClickPrevious")]),
+            button("Next", ">", rect([-70, 0], [110, 140], [1, 0.5]), primary=False, size=64,
+                   calls=[call("#garage", "OnClickNext")]),
+        ]),
+        obj("Stats", [rect([-MARGIN - 330, 60], [660, 560], [1, 0.5]), image(PANEL)], [
+            obj("Heading", [rect([0, -30], [-64, 56], [0, 1], [1, 1], [0.5, 1]),
+                            text("Stats", 44, MUTED, "MiddleLeft", bold=True)]),
+            *stats,
+        ]),
+        button("Race", "Race", bottom_right([-MARGIN, MARGIN + 40], [420, 120]), size=48,
+               calls=[call("#panels", "SingleMap")], id="raceButton"),
+        button("Online", "Online", bottom_right([-MARGIN - 444, MARGIN + 40], [340, 120]),
+               primary=False, calls=[call("#panels", "MultiMap")]),
+        button("Stunt", "Stunt", bottom_right([-MARGIN - 808, MARGIN + 40], [340, 120]),
+               primary=False, calls=[call("#panels", "StuntMap")]),
+    ], id="garageControls")
+    return obj("Garage", [stretch(), {"type": "UIGaragePage", "UICanvas": {"ref": "#garageControls"},
+                                      "carNameText": {"ref": "#carName"},
+                                      "priceTxt": {"ref": "#carPrice"},
+                                      "statTexts": [{"ref": f"#statText{i}"} for i in range(5)],
+                                      "statBars": [{"ref": f"#statBar{i}"} for i in range(5)]}],
+               [controls], id="garage", active=False)
+
+
+def world_map(worlds):
+    items = []
+    n = len(worlds)
+    for i, w in enumerate(worlds):
+        x = (i - (n - 1) / 2) * 560
+        items.append(card(f"World{i}", rect([x, -20], [520, 300]),
+                          [call("#panels", "OnClickWorld", "Int", i)],
+                          [(w["worldName"], 48, INK, True, f"worldTitle{i}"),
+                           ("Open", 32, GOLD, False, f"worldState{i}")],
+                          WORLD_COLOURS[i % len(WORLD_COLOURS)], id=f"worldCard{i}"))
+    return obj("WorldMap", [stretch(), focus("#worldCard0")], [title("Choose a world"), *items], id="worldMap",
+               active=False)
+
+
+MODES = [("Single", "One-way traffic", True), ("Double", "Oncoming lanes too", True),
+         ("Time Trial", "Beat the clock", True), ("Free Ride", "No damage", False)]
+
+
+def mode_choice():
+    items = []
+    for i, (name, about, scored) in enumerate(MODES):
+        x = (i - 1.5) * 430
+        lines = [(name, 44, INK, True, None), (about, 28, MUTED, False, None)]
+        if scored:
+            lines.append(("Best: 0", 32, GOLD, True, f"best{i}"))
+        items.append(card(name.replace(" ", ""), rect([x, -20], [400, 300]),
+                          [call(UI, "SetTrafficDirection", "Int", i)], lines, ACCENT,
+                          id=f"modeCard{i}"))
+    return obj("ModeChoice", [stretch(), focus("#modeCard0")], [title("Choose a mode"), *items], id="modeChoice",
+               active=False)
+
+
+def online_map(bets):
+    items = []
+    for i, b in enumerate(bets):
+        col, row = i % 3, i // 3
+        items.append(card(f"Bet{i}", rect([(col - 1) * 560, 110 - row * 250], [520, 220]),
+                          [call("#panels", "OnClickBet", "Int", i)],
+                          [(b["title"], 44, INK, True, f"betTitle{i}"),
+                           ("", 28, MUTED, False, f"betDetail{i}")], id=f"betCard{i}"))
+    return obj("OnlineMap", [stretch(), focus("#betCard0")], [title("Online race"), *items], id="onlineMap",
+               active=False)
+
+
+def stunt_levels():
+    items = []
+    for level in range(STUNT_LEVELS):
+        col, row = level % 5, level // 5
+        kids = []
+        if level > 0:
+            kids.append(obj("Lock", [stretch(), image(PANEL)], [
+                obj("Label", [stretch(), text(f"Level {level + 1}: locked", 28, MUTED)])],
+                id=f"lock{level}"))
+        items.append(button(f" {level}", f"Level {level + 1}",
+                            rect([(col - 2) * 300, 100 - row * 200], [270, 170]), primary=False,
+                            size=40, calls=[call("#panels", "LoadStuntLevel")], children=kids,
+                            id=f"level{level}"))
+    return obj("StuntLevels", [stretch(), focus("#level0")], [title("Stunt levels"), *items], id="stuntLevels",
+               active=False)
+
+
+def day_night():
+    choices = [("Day", "SelectDay", "#f5a524", "Bright sun, long views"),
+               ("Night", "SelectNight", "#2b2f6b", "Street lamps and headlights"),
+               ("Snow", "SelectSnow", "#eef2fa", "White verges, grey sky")]
+    items = [card(name, rect([(i - 1) * 560, -20], [520, 300]), [call("#panels", method)],
+                  [(name, 56, INK, True, None), (about, 28, MUTED, False, None)], colour,
+                  id=f"dayCard{i}")
+             for i, (name, method, colour, about) in enumerate(choices)]
+    return obj("DayNight", [stretch(), focus("#dayCard0")], [title("Time of day"), *items], id="dayNight",
+               active=False)
+
+
+def lobby():
+    return obj("Lobby", [stretch(), {"type": "MultiModeUI"}, focus("#panelBack")], [
+        title("Online lobby"),
+        obj("Card", [rect([0, 0], [1100, 520]), image(PANEL)], [
+            obj("Heading", [rect([0, -60], [-80, 70], [0, 1], [1, 1], [0.5, 1]),
+                            text("Race a rival for the pot", 48, INK, bold=True)]),
+            obj("Body", [rect([0, -40], [-120, 200], [0, 0.5], [1, 0.5]),
+                         text("Both players stake the entry fee; the first to cover the "
+                              "distance takes twice the fee.", 32, MUTED)]),
+        ]),
+    ], id="lobby", active=False)
+
+
+def more_panels(cfg):
+    worlds = cfg["worldInfo"]
+    bets = cfg["bets"]
+    return obj("MorePanels", [stretch(), {
+        "type": "MorePanels",
+        "panelSet": {"ref": "#panelSet"},
+        "DayNightPanel": {"ref": "#dayNight"},
+        "LevelsbUttons": [{"ref": f"#lock{k}"} for k in range(1, STUNT_LEVELS)],
+        "screens": [{"ref": "#worldMap"}, {"ref": "#modeChoice"}, {"ref": "#onlineMap"},
+                    {"ref": "#stuntLevels"}],
+        "multiModeCanvas": {"ref": "#lobby"},
+        "lobby": {"ref": "#lobby"},
+        "bestScoreTexts": [{"ref": f"#best{i}"} for i in range(3)],
+        "worldTitles": [{"ref": f"#worldTitle{i}"} for i in range(len(worlds))],
+        "worldStates": [{"ref": f"#worldState{i}"} for i in range(len(worlds))],
+        "betTitles": [{"ref": f"#betTitle{i}"} for i in range(len(bets))],
+        "betDetails": [{"ref": f"#betDetail{i}"} for i in range(len(bets))],
+    }], [obj("Panels", [stretch()], [
+        world_map(worlds), mode_choice(), online_map(bets), stunt_levels(), day_night(),
+        lobby(), back_button([call("#panels", "OnClickBack")], id="panelBack"),
+    ], id="panelSet", active=False)], id="panels")
+
+
+def spin_wheel():
+    wedges = []
+    for i in range(8):
+        colour = [ACCENT, PANEL_LIGHT, GOLD, PANEL][i % 4]
+        wedges.append(obj(f"Wedge{i}", [stretch(), {
+            "type": "Image", "color": colour, "raycastTarget": False, "imageType": "Filled",
+            "fillMethod": "Radial360", "fillAmount": 0.125 * (8 - i)}]))
+    return obj("SpinWheel", [stretch(), focus("#spinBack")], [
+        back_button([call(UI, "ShowPage", "Int", 0)], id="spinBack"),
+        title("Spin wheel"),
+        obj("Wheel", [rect([-300, -20], [560, 560])], wedges),
+        obj("Info", [rect([-MARGIN - 380, -20], [760, 400], [1, 0.5]), image(PANEL)], [
+            obj("Heading", [rect([0, -50], [-60, 70], [0, 1], [1, 1], [0.5, 1]),
+                            text("Spin for coins", 48, INK, bold=True)]),
+            obj("Body", [rect([0, -30], [-80, 160], [0, 0.5], [1, 0.5]),
+                         text("Every spin costs one ticket; the daily bonus and the results "
+                              "hand out more.", 30, MUTED)]),
+        ]),
+    ], id="spin", active=False)
+
+
+def top_bar():
+    return obj("TopBar", [top_right([-MARGIN, -40], [764, 100])], [
+        obj("Level", [rect([0, 0], [300, 100], [0, 0.5], pivot=[0, 0.5]), image(PANEL)], [
+            obj("Caption", [rect([24, 16], [80, 40], [0, 0.5], pivot=[0, 0.5]),
+                            text("Lv", 28, MUTED, "MiddleLeft")]),
+            obj("Value", [rect([84, 16], [190, 48], [0, 0.5], pivot=[0, 0.5]),
+                          text("1", 40, INK, "MiddleLeft", bold=True)], id="levelText"),
+            obj("Track", [rect([0, 18], [-48, 12], [0, 0], [1, 0], [0.5, 0]),
+                          image(NIGHT, False)], [
+                obj("Fill", [stretch(), {"type": "Image", "color": GREEN, "raycastTarget": False,
+                                         "imageType": "Filled", "fillMethod": "Horizontal",
+                                         "fillAmount": 0}], id="levelBar"),
+            ]),
+        ]),
+        obj("Coins", [rect([0, 0], [440, 100], [1, 0.5], pivot=[1, 0.5]), image(PANEL)], [
+            obj("Coin", [rect([50, 0], [52, 52], [0, 0.5]), image(GOLD, False)], [
+                obj("Inner", [stretch(10), image("#e0a800", False)])]),
+            obj("Value", [rect([92, 0], [330, 80], [0, 0.5], pivot=[0, 0.5]),
+                          text("0", 44, GOLD, "MiddleLeft", bold=True)], id="coinText"),
+        ]),
+    ], id="topBar")
+
+
+def daily_bonus(cfg):
+    days = []
+    prices = cfg["dailyRewardPrices"]
+    for i, coins in enumerate(prices):
+        days.append(obj(f"Day{i + 1}", [rect([(i - (len(prices) - 1) / 2) * 250, 0], [230, 260]),
+                                        image(PANEL_LIGHT)], [
+            obj("Day", [rect([0, -30], [0, 50], [0, 1], [1, 1], [0.5, 1]),
+                        text(f"Day {i + 1}", 36, MUTED, bold=True)]),
+            obj("Coins", [rect([0, -10], [-20, 60], [0, 0.5], [1, 0.5]),
+                          text(f"{coins:,}", 44, GOLD, bold=True)]),
+            obj("Unit", [rect([0, 30], [-20, 40], [0, 0], [1, 0], [0.5, 0]),
+                         text("coins", 28, MUTED)]),
+        ]))
+    return obj("DailyBonus", [stretch(), focus("#bonusClose")], [
+        obj("Dim", [stretch(), image(DIM)]),
+        obj("Panel", [rect([0, 0], [1400, 720]), image(PANEL)], [
+            obj("Title", [rect([0, -40], [-80, 100], [0, 1], [1, 1], [0.5, 1]),
+                          text("Daily bonus", 72, INK, bold=True)]),
+            obj("Body", [rect([0, -150], [-80, 44], [0, 1], [1, 1], [0.5, 1]),
+                         text("Come back each day: five days of rewards in a row.", 30,
+                              MUTED)]),
+            obj("Days", [rect([0, 10], [0, 260], [0, 0.5], [1, 0.5])], days),
+            button("Close", "Close", rect([0, 60], [360, 110], [0.5, 0], pivot=[0.5, 0]),
+                   calls=[call(UI, "HideDailyBonus")], id="bonusClose"),
+        ]),
+    ], id="dailyBonus", active=False)
+
+
+def dropdown(name, options, where, calls, id):  # noqa: A002
+    n = len(options)
+    frame, outline = focus_frame(ACCENT)
+    item_frame, item_outline = focus_frame(ACCENT)
+    return obj(name, [where, image(SECONDARY[0]),
+                      {"type": "Dropdown", "template": {"ref": f"#{id}Template"},
+                       "captionText": {"ref": f"#{id}Caption"},
+                       "itemText": {"ref": f"#{id}ItemText"},
+                       "options": [{"text": o} for o in options], "value": 0,
+                       "colors": tints(SECONDARY[1]), "onValueChanged": calls}, frame], [
+        outline,
+        obj("Caption", [rect([-10, 0], [-100, 0], [0, 0], [1, 1]),
+                        text("", 36, INK, "MiddleLeft")], id=f"{id}Caption"),
+        obj("Arrow", [rect([-44, 0], [28, 28], [1, 0.5]), image(ACCENT, False)]),
+        obj("Template", [rect([0, -4], [0, n * 96 + 8], [0, 0], [1, 0], [0.5, 1]), image(PANEL),
+                         {"type": "ScrollRect", "content": {"ref": f"#{id}Content"},
+                          "viewport": {"ref": f"#{id}Viewport"}, "horizontal": False,
+                          "movementType": "Clamped"}], [
+            obj("Viewport", [stretch(4), {"type": "RectMask"}], [
+                obj("Content", [rect([0, 0], [0, n * 96], [0, 1], [1, 1], [0.5, 1])], [
+                    obj("Item", [rect([0, 0], [0, 96], [0, 1], [1, 1], [0.5, 1]),
+                                 image(SECONDARY[0]),
+                                 {"type": "Toggle", "graphic": {"ref": f"#{id}Mark"},
+                                  "colors": tints(SECONDARY[1])}, item_frame], [
+                        item_outline,
+                        obj("Mark", [rect([28, 0], [16, 16], [0, 0.5]), image(ACCENT, False)],
+                            id=f"{id}Mark"),
+                        obj("Text", [rect([20, 0], [-80, 0], [0, 0], [1, 1]),
+                                     text("Option", 36, INK, "MiddleLeft")], id=f"{id}ItemText"),
+                    ]),
+                ], id=f"{id}Content"),
+            ], id=f"{id}Viewport"),
+        ], id=f"{id}Template", active=False),
+    ], id=id)
+
+
+def switch(name, label, method, id):  # noqa: A002
+    return obj(name, [rect([0, 0], [0, 100], [0, 1], [1, 1], [0.5, 1]),
+                      {"type": "CustomToggle", "img": {"ref": f"#{id}Knob"},
+                       "stateText": {"ref": f"#{id}State"}}], [
+        obj("Label", [rect([0, 0], [400, 100], [0, 0.5], pivot=[0, 0.5]),
+                      text(label, 36, INK, "MiddleLeft")]),
+        button("Switch", None, rect([0, 0], [440, 96], [1, 0.5], pivot=[1, 0.5]), primary=False,
+               calls=[call("#popups", method)], children=[
+                   obj("Knob", [rect([40, 0], [48, 48], [0, 0.5]), image(ACCENT, False)],
+                       id=f"{id}Knob"),
+                   obj("State", [rect([30, 0], [-100, 0], [0, 0], [1, 1]),
+                                 text("On", 36, INK, bold=True)], id=f"{id}State"),
+               ]),
+    ], id=id)
+
+
+def option_row(y, label, widget):
+    return obj(label.replace(" ", ""), [rect([0, y], [-120, 100], [0, 1], [1, 1], [0.5, 1])], [
+        obj("Label", [rect([0, 0], [400, 100], [0, 0.5], pivot=[0, 0.5]),
+                      text(label, 36, INK, "MiddleLeft")]),
+        widget,
+    ])
+
+
+def popups():
+    control = dropdown("Controls", ["Tilt", "Buttons", "Auto accelerate"],
+                       rect([0, 0], [440, 96], [1, 0.5], pivot=[1, 0.5]),
+                       [call("#popups", "OnClickInputMode", "Value")], "controlDrop")
+    quality = dropdown("Quality", ["Low", "Medium", "High"],
+                       rect([0, 0], [440, 96], [1, 0.5], pivot=[1, 0.5]),
+                       [call("#popups", "ChangeQualityLevel", "Value")], "qualityDrop")
+    music = switch("Music", "Music", "ToggleMusic", "music")
+    sound = switch("Sound", "Sound", "ToggleSound", "sound")
+    music["components"][0] = rect([0, -400], [-120, 100], [0, 1], [1, 1], [0.5, 1])
+    sound["components"][0] = rect([0, -520], [-120, 100], [0, 1], [1, 1], [0.5, 1])
+    options = obj("Options", [rect([0, 0], [1100, 900]), image(PANEL), focus("#controlDrop")], [
+        obj("Title", [rect([0, -40], [-80, 100], [0, 1], [1, 1], [0.5, 1]),
+                      text("Options", 72, INK, bold=True)], id="optionsTitle"),
+        option_row(-160, "Controls", control),
+        option_row(-280, "Quality", quality),
+        music, sound,
+        button("Close", "Close", rect([0, 50], [360, 110], [0.5, 0], pivot=[0.5, 0]),
+               calls=[call("#popups", "OnClickBack")], id="optionsClose"),
+        obj("PauseButtons", [rect([0, 50], [-120, 110], [0, 0], [1, 0], [0.5, 0]),
+                             focus("#resumeButton")], [
+            button("Resume", "Resume", rect([-200, 0], [360, 110]),
+                   calls=[call("#popups", "OnClickResume")], id="resumeButton"),
+            button("Quit", "Quit race", rect([200, 0], [360, 110]), primary=False,
+                   calls=[call("#popups", "OnClickQuit")]),
+        ], id="pauseButtons", active=False),
+    ], id="optionsPopup")
+    purchase = obj("Purchase", [rect([0, 0], [1000, 560]), image(PANEL), focus("#purchaseOk")], [
+        obj("Title", [rect([0, -40], [-80, 100], [0, 1], [1, 1], [0.5, 1]),
+                      text("Not enough coins", 72, INK, bold=True)]),
+        obj("Body", [rect([0, 30], [-140, 160], [0, 0.5], [1, 0.5]),
+                     text("Race to earn more: every run pays for its distance, overtakes, "
+                          "high speed and the coins picked up.", 32, MUTED)]),
+        button("OK", "OK", rect([0, 50], [360, 110], [0.5, 0], pivot=[0.5, 0]),
+               calls=[call("#popups", "OnClickBack")], id="purchaseOk"),
+    ], id="purchasePopup", active=False)
+    return obj("Popups", [stretch(), {
+        "type": "PopupsMan", "popups": [{"ref": "#optionsPopup"}, {"ref": "#purchasePopup"}],
+        "gamePauseBtns": {"ref": "#pauseButtons"}, "optionsBackBtn": {"ref": "#optionsClose"},
+        "titleText": {"ref": "#optionsTitle"},
+        "controlDropDown": {"ref": "#controlDrop"}, "qualityDropDown": {"ref": "#qualityDrop"},
+        "musicToggle": {"ref": "#music"}, "soundToggle": {"ref": "#sound"}}], [
+        obj("Dim", [stretch(), image(DIM)]),
+        options, purchase,
+    ], id="popups", active=False)
+
+
+def exit_panel():
+    question = obj("ExitPopup", canvas(990) + [focus("#exitStay")], [
+        obj("Dim", [stretch(), image(DIM)]),
+        obj("Panel", [rect([0, 0], [1000, 460]), image(PANEL)], [
+            obj("Title", [rect([0, -50], [-80, 100], [0, 1], [1, 1], [0.5, 1]),
+                          text("Leave Lanefire?", 72, INK, bold=True)]),
+            obj("Body", [rect([0, 20], [-120, 60], [0, 0.5], [1, 0.5]),
+                         text("Your coins and cars are saved.", 32, MUTED)]),
+            button("Stay", "Stay", rect([-200, 60], [360, 110], [0.5, 0], pivot=[0.5, 0]),
+                   calls=[call("#exitPanel", "HideExit")], id="exitStay"),
+            button("Leave", "Leave", rect([200, 60], [360, 110], [0.5, 0], pivot=[0.5, 0]),
+                   primary=False, calls=[call("#exitPanel", "ExitApplication")]),
+        ]),
+    ], id="exitPopup", active=False)
+    return obj("ExitPanel", [{"type": "ExitPanel", "exitpop": {"ref": "#exitPopup"}}], [question],
+               id="exitPanel")
+
+
+def menus():
+    cfg = config()
+    screens = obj("Screens", [stretch(), {"type": "CanvasGroup"}], [
+        obj("Backdrop", [stretch(), image(NIGHT)], id="backdrop"),
+        landing(), garage(), more_panels(cfg), spin_wheel(),
+    ], id="screens")
+    ui = {
+        "type": "UIManager",
+        "topBar": {"ref": "#topBar"},
+        "menuBackdrop": {"ref": "#backdrop"},
+        "landingPage": {"ref": "#landing"},
+        "morePanels": {"ref": "#panels"},
+        "garagePage": {"ref": "#garage"},
+        "inGamePage": {"ref": "#ingame"},
+        "spinUIMan": {"ref": "#spin"},
+        "dailyBonusPage": {"ref": "#dailyBonus"},
+        "popupsMan": {"ref": "#popups"},
+        "coinCountText": [{"ref": "#coinText"}],
+        "playerLevelText": {"ref": "#levelText"},
+        "levelProgressBar": {"ref": "#levelBar"},
+        "screensGroup": {"ref": "#screens"},
+    }
+    root = obj("UIManager", [ui], [
+        obj("Menus", canvas(10), [screens, top_bar(), daily_bonus(cfg)]),
+        obj("PopupCanvas", canvas(20), [popups()]),
+        obj("InGameUIPage", [{"type": "InGameUIPage"}], id="ingame", active=False),
+        exit_panel(),
+    ], id="ui")
+    return {"objects": [root]}
+
+
+def main():
+    out = json.dumps(menus(), indent=1) + "\n"
+    if "--check" in sys.argv[1:]:
+        current = OUT.exists() and OUT.read_text() == out
+        if not current:
+            print(f"{OUT.relative_to(ROOT)} is not current: run tools/racer_menus/make_racer_menus.py")
+        sys.exit(0 if current else 1)
+    OUT.parent.mkdir(parents=True, exist_ok=True)
+    OUT.write_text(out)
+    print(f"wrote {OUT.relative_to(ROOT)}")
+
+
+if __name__ == "__main__":
+    main()
