@@ -45,7 +45,11 @@
 #include "game/tween/move_helper_gen.hpp"
 #include "game/tween/rotate_helper.hpp"
 #include "game/tween/scale_helper2.hpp"
+#include "game/ui/game_over_item.hpp"
+#include "game/ui/game_over_page.hpp"
 #include "game/ui/in_game_ui_page.hpp"
+#include "game/ui/mini_time_trial_timer.hpp"
+#include "game/ui/mini_timer.hpp"
 #include "game/ui/multi_mode_ui.hpp"
 #include "game/ui/ui_manager.hpp"
 #include "game/vehicles/autopilot.hpp"
@@ -107,6 +111,10 @@ void RegisterComponents() {
     ComponentRegistry::Register<RivalCar>();
     // Front end and audio.
     ComponentRegistry::Register<InGameUIPage>();
+    ComponentRegistry::Register<MiniTimer>();
+    ComponentRegistry::Register<MiniTimeTrialTimer>();
+    ComponentRegistry::Register<GameOverPage>();
+    ComponentRegistry::Register<GameOverItem>();
     ComponentRegistry::Register<UIManager>();
     ComponentRegistry::Register<MultiModeUI>();
     ComponentRegistry::Register<SoundManager>();
