@@ -36,6 +36,8 @@ GLASS = "#1f2a44d9"
 
 REFERENCE = [1920, 1080]
 MARGIN = 48  # the look's safe margin: 4 % of the short side, rounded
+# The advert banner's strip takes the top 96 units while it shows: information starts below.
+TOP = 96 + 24
 PAGE = {"ref": "#page"}
 RESULTS = {"ref": "#results"}
 
@@ -136,7 +138,7 @@ def boosts():
 
 
 def mini_timer(name, title, colour, ink, x, high_speed, timer_id):
-    return obj(name, [rect([x, -300], [400, 116], [0.5, 1]), image(colour, False)], [
+    return obj(name, [rect([x, -TOP - 240], [400, 116], [0.5, 1]), image(colour, False)], [
         obj("Title", [rect([0, 24], [-24, 48], [0, 0.5], [1, 0.5]),
                       text(title, 36, ink, bold=True)]),
         obj("Seconds", [rect([0, -26], [-24, 48], [0, 0.5], [1, 0.5]),
@@ -151,7 +153,7 @@ def signs():
     wrong = mini_timer("WrongLane", "WRONG LANE", RED, INK, 250, False, "wrongTimer")
     wrong["components"].append({"type": "MiniTimer", "highSpeed": False,
                                 "timerText": {"ref": "#wrongTimer"}, "page": PAGE})
-    sheet = obj("TimerSheet", [rect([0, -450], [300, 110], [0.5, 1]), image(GREEN, False),
+    sheet = obj("TimerSheet", [rect([0, -TOP - 390], [300, 110], [0.5, 1]), image(GREEN, False),
                                {"type": "MiniTimeTrialTimer", "img": {"ref": "#timerSheet"},
                                 "label": {"ref": "#sheetLabel"}, "clrPos": GREEN,
                                 "clrNeg": RED, "secondsPerSheet": 5, "page": PAGE}], [
@@ -161,39 +163,39 @@ def signs():
 
 
 def top_bar():
-    coins = obj("Coins", [corner([MARGIN, -MARGIN], [300, 100], [0, 1]), image(GLASS, False)], [
+    coins = obj("Coins", [corner([MARGIN, -TOP], [300, 100], [0, 1]), image(GLASS, False)], [
         obj("Coin", [rect([24, 0], [56, 56], [0, 0.5], pivot=[0, 0.5]), image(GOLD, False)], [
             obj("Mark", [stretch(), text("C", 36, ACCENT_DARK, bold=True)]),
         ]),
         obj("Count", [rect([52, 0], [-128, 0], [0, 0], [1, 1]),
                       text("0", 56, GOLD, "MiddleLeft", bold=True)], id="coinsText"),
     ], id="coinsBg")
-    distance = obj("Distance", [rect([0, -MARGIN], [440, 100], [0.5, 1], pivot=[0.5, 1]),
+    distance = obj("Distance", [rect([0, -TOP], [440, 100], [0.5, 1], pivot=[0.5, 1]),
                                 image(GLASS, False)], [
         obj("Metres", [rect([-30, 0], [-100, 0], [0, 0], [1, 1]),
                        text("0000000", 60, INK, bold=True)], id="meterText"),
         obj("Unit", [rect([-24, 0], [60, 60], [1, 0.5], pivot=[1, 0.5]),
                      text("m", 36, MUTED, bold=True)]),
     ])
-    clock = obj("Clock", [rect([0, -MARGIN - 112], [340, 84], [0.5, 1], pivot=[0.5, 1]),
+    clock = obj("Clock", [rect([0, -TOP - 112], [340, 84], [0.5, 1], pivot=[0.5, 1]),
                           image(GLASS, False)], [
         obj("Time", [stretch(), text("00:00:00", 52, ACCENT, bold=True)], id="timeText"),
     ], id="timerObj")
-    pause = button("Pause", "II", corner([-MARGIN, -MARGIN], [120, 120], [1, 1]),
+    pause = button("Pause", "II", corner([-MARGIN, -TOP], [120, 120], [1, 1]),
                    primary=False, size=52, nav="None", onClick=[call("PauseClicked")])
     pause["id"] = "pauseButton"
-    quit_ = button("Quit", "Quit", corner([-MARGIN, -MARGIN], [200, 110], [1, 1]),
+    quit_ = button("Quit", "Quit", corner([-MARGIN, -TOP], [200, 110], [1, 1]),
                    primary=False, nav="None", onClick=[call("OnClickQuitMulti")])
     quit_["id"] = "quitBtn"
-    sure = obj("QuitSure", [corner([-MARGIN, -MARGIN - 126], [420, 48], [1, 1])],
+    sure = obj("QuitSure", [corner([-MARGIN, -TOP - 126], [420, 48], [1, 1])],
                [obj("Label", [stretch(), text("Press again to quit", 30, INK, "MiddleRight",
                                               bold=True)])], id="quitSureObj", active=False)
     return [coins, distance, clock, pause, quit_, sure]
 
 
 def speedometer():
-    return obj("Speed", [rect([0, MARGIN], [360, 170], [0.5, 0], pivot=[0.5, 0])], [
-        obj("Value", [rect([0, 40], [0, 130], [0, 0], [1, 0], [0.5, 0]),
+    return obj("Speed", [rect([0, MARGIN], [360, 200], [0.5, 0], pivot=[0.5, 0])], [
+        obj("Value", [rect([0, 36], [0, 164], [0, 0], [1, 0], [0.5, 0]),
                       text("0", 120, INK, bold=True)], id="speedText"),
         obj("Unit", [rect([0, 0], [0, 40], [0, 0], [1, 0], [0.5, 0]),
                      text("SPEED", 28, MUTED, bold=True)]),
@@ -271,7 +273,7 @@ def results_panel():
     quit_ = button("Quit", "Quit", corner([-MARGIN - 380 - 32, MARGIN], [300, 112], [1, 0]),
                    primary=False, nav="Horizontal",
                    onClick=[call("OnClickQuitRestart", RESULTS, bool=True)])
-    summary = obj("Summary", [rect([-MARGIN, -200], [620, 560], [1, 1], pivot=[1, 1]),
+    summary = obj("Summary", [rect([-MARGIN, -TOP - 136], [620, 560], [1, 1], pivot=[1, 1]),
                               image(PANEL_LIGHT, False)], [
         obj("Caption", [rect([0, -32], [-48, 44], [0, 1], [1, 1], [0.5, 1]),
                         text("Coins won", 34, MUTED, bold=True)]),
@@ -284,10 +286,10 @@ def results_panel():
         obj("Wallet", [rect([0, -400], [-48, 44], [0, 1], [1, 1], [0.5, 1]),
                        text("", 32, MUTED)], id="walletText"),
     ])
-    rows = obj("Rows", [rect([MARGIN, -200], [-(MARGIN * 2 + 620 + 40), 480], [0, 1], [1, 1],
+    rows = obj("Rows", [rect([MARGIN, -TOP - 136], [-(MARGIN * 2 + 620 + 40), 480], [0, 1], [1, 1],
                              [0, 1])], [result_row(i) for i in range(5)], id="rows")
     return obj("Results", [stretch(), image(PANEL)], [
-        obj("Title", [corner([MARGIN, -56], [900, 110], [0, 1]),
+        obj("Title", [corner([MARGIN, -TOP], [900, 110], [0, 1]),
                       text("Results", 84, INK, "MiddleLeft", bold=True)]),
         rows, summary, quit_, restart,
     ], id="gameOverPanel", active=False)
