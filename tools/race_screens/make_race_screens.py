@@ -194,7 +194,8 @@ def top_bar():
 
 
 def speedometer():
-    return obj("Speed", [rect([0, MARGIN], [360, 200], [0.5, 0], pivot=[0.5, 0])], [
+    return obj("Speed", [rect([0, MARGIN], [300, 200], [0.5, 0], pivot=[0.5, 0]),
+                         image(GLASS, False)], [
         obj("Value", [rect([0, 36], [0, 164], [0, 0], [1, 0], [0.5, 0]),
                       text("0", 120, INK, bold=True)], id="speedText"),
         obj("Unit", [rect([0, 0], [0, 40], [0, 0], [1, 0], [0.5, 0]),
