@@ -349,6 +349,23 @@ TEST_F(RaceDisplayTest, TheSignsStintsAddToTheRunsTotals) {
     EXPECT_NEAR(page->timeWrongLane, 3.0f, 0.05f);
 }
 
+TEST_F(RaceDisplayTest, ARunLeftHalfWayLeavesNoSecondsToTheNextRun) {
+    StartRun(GameMode::Double);
+    page->timeHighSpeed = 50.0f;
+    page->timeWrongLane = 20.0f;
+    ASSERT_TRUE(ui().Click(std::string(kPage) + "/Pause"));
+    Step();
+    ASSERT_TRUE(ui().Click(std::string(kPage) + "/PausePanel/Card/Quit"));
+    game::RaceRequest request;
+    request.mode = GameMode::Double;
+    std::string error;
+    ASSERT_TRUE(game::StartRace(engine, request, error)) << error;
+    Step(30);
+    ASSERT_TRUE(page->Object().ActiveSelf());
+    EXPECT_EQ(page->timeHighSpeed, 0.0f);
+    EXPECT_EQ(page->timeWrongLane, 0.0f);
+}
+
 // --- the results ---
 
 struct RunFigures {
