@@ -45,8 +45,9 @@ std::string FormatRaceReport(const game::RaceReport& race, double cpuSeconds,
     // fast the run went through its frames.
     const double perSecond = simulatedSeconds > 0 ? cpuSeconds / simulatedSeconds : 0.0;
     return fmt::format("distance={:.0f}m top_speed={:.0f}km/h near_misses={} hits={} coins={} "
-                       "cpu_per_sim_s={:.2f}ms",
+                       "high_speed={:.1f}s wrong_lane={:.1f}s score={} cpu_per_sim_s={:.2f}ms",
                        race.distance, race.topSpeedKmh, race.nearMisses, race.hits, race.coins,
+                       race.highSpeedSeconds, race.wrongLaneSeconds, race.score,
                        perSecond * 1000.0);
 }
 

@@ -14,7 +14,8 @@ struct StuntRunReport;
 namespace app {
 
 /// The racing figures a --race run adds to its summary line: "distance=3012m
-/// top_speed=248km/h near_misses=14 hits=1 coins=37 cpu_per_sim_s=2.10ms".
+/// top_speed=248km/h near_misses=14 hits=1 coins=37 high_speed=12.5s wrong_lane=0.0s score=1290
+/// cpu_per_sim_s=2.10ms".
 std::string FormatRaceReport(const game::RaceReport& race, double cpuSeconds,
                              double simulatedSeconds);
 

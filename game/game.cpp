@@ -62,8 +62,12 @@
 #include "game/ui/exit_panel.hpp"
 #include "game/ui/focus_frame.hpp"
 #include "game/ui/focus_on_show.hpp"
+#include "game/ui/game_over_item.hpp"
+#include "game/ui/game_over_page.hpp"
 #include "game/ui/in_game_ui_page.hpp"
 #include "game/ui/landing_page.hpp"
+#include "game/ui/mini_time_trial_timer.hpp"
+#include "game/ui/mini_timer.hpp"
 #include "game/ui/more_panels.hpp"
 #include "game/ui/multi_mode_ui.hpp"
 #include "game/ui/popups_man.hpp"
@@ -130,6 +134,10 @@ void RegisterComponents() {
     ComponentRegistry::Register<RivalCar>();
     // Front end and audio.
     ComponentRegistry::Register<InGameUIPage>();
+    ComponentRegistry::Register<MiniTimer>();
+    ComponentRegistry::Register<MiniTimeTrialTimer>();
+    ComponentRegistry::Register<GameOverPage>();
+    ComponentRegistry::Register<GameOverItem>();
     ComponentRegistry::Register<UIManager>();
     ComponentRegistry::Register<LandingPage>();
     ComponentRegistry::Register<MorePanels>();

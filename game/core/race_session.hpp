@@ -90,6 +90,26 @@ public:
     /// (`isPostive`) or takes it: the in-race display shows or hides its sheet indicator.
     virtual void ShowHideOnTimerSheet(bool, bool) {}
 
+    // --- what the in-race display and the results ask ---
+    /// Seconds left on the run's timer; a write is floored at 0.
+    virtual float GamePlayTime() const { return {}; }
+    virtual void SetGamePlayTime(float) {}
+    /// Sets the run's state (the pause panel: Paused, then Racing again).
+    virtual void ChangeState(GameplayStates) {}
+    /// Resumes the master clock if it is paused.
+    virtual void ResumeGameplay() {}
+    /// The run that has ended may be continued once more.
+    virtual bool CanRessurect() const { return {}; }
+    /// Goes on with the run that ended, with `extraTime` more seconds on its timer.
+    virtual void RessurectingPlayerNow(float) {}
+    /// Near misses of the run.
+    virtual std::int32_t nearMissCount() const { return {}; }
+    /// The race camera's object, shown with the in-race display; null without one.
+    virtual engine::SceneObject* RaceCamera() const { return {}; }
+    /// Starts the run again from its ready phase in the same mode and world, as the play
+    /// button of the menus does.
+    virtual void RestartRun() {}
+
 protected:
     ~RaceSession() = default;
 };

@@ -85,7 +85,7 @@ void GamePlay::SetGamePlayTime(float value) {
 void GamePlay::SetNitroRatio(float value) {
     _nitroRatio = std::clamp(value, kMinRatio, 1.0f);
     if (InGameUIPage* page = ActiveInGamePage())
-        page->nitroBarIndicator = std::clamp(_nitroRatio, 0.0f, 1.0f);
+        page->SetNitroFill(std::clamp(_nitroRatio, 0.0f, 1.0f));
     if ((_nitroRatio < 0.0f || !_nitroPressed) && _player)
         _player->OnNitroActive(false);
 }
@@ -93,7 +93,7 @@ void GamePlay::SetNitroRatio(float value) {
 void GamePlay::SetSlowmoRatio(float value) {
     _slowmoRatio = std::clamp(value, kMinRatio, 1.0f);
     if (InGameUIPage* page = ActiveInGamePage())
-        page->slowmoBar = std::clamp(_slowmoRatio, 0.0f, 1.0f);
+        page->SetSlowmoFill(std::clamp(_slowmoRatio, 0.0f, 1.0f));
     if (_slowmoRatio < kSlowmoOffBelow)
         Setslowmoed(false);
 }
@@ -224,6 +224,22 @@ void GamePlay::QuitGame() {
 
 void GamePlay::ResumeGameplay() {
     TimeManager::Instance()->ResumeGame();
+}
+
+engine::SceneObject* GamePlay::RaceCamera() const {
+    FollowPlayer* camera = MainCamera.Get();
+    return camera ? &camera->Object() : nullptr;
+}
+
+void GamePlay::RestartRun() {
+    GameInitializer* starter = GetEngine().FindComponent<GameInitializer>(true);
+    if (!starter) {
+        engine::log::Error("GamePlay: no run starter in the scene to restart the run with");
+        return;
+    }
+    // A starter already on would not hear its enable again.
+    starter->Object().SetActive(false);
+    starter->Object().SetActive(true);
 }
 
 void GamePlay::replayy() {

@@ -67,10 +67,10 @@ public:
     /// extends a run), cleared when it ends.
     bool GamePlayStarted() const override { return _gamePlayStarted; }
     /// The run that has ended may be continued (the endless modes, up to the limit).
-    bool CanRessurect() const { return _canRessurect; }
-    float GamePlayTime() const { return _gamePlayTime; }
+    bool CanRessurect() const override { return _canRessurect; }
+    float GamePlayTime() const override { return _gamePlayTime; }
     /// Floored at 0.
-    void SetGamePlayTime(float value);
+    void SetGamePlayTime(float value) override;
     float NitroRatio() const { return _nitroRatio; }
     /// Clamped to [−0.1, 1]; fills the nitro bar; tells the car nitro is off when the gauge
     /// is empty or the control is not held.
@@ -91,7 +91,7 @@ public:
     std::int32_t CoinsCollected() const override { return coinsForSession; }
     /// Stores and refreshes the in-race coin label.
     void SetCoinsCollected(std::int32_t value);
-    std::int32_t nearMissCount() const { return _nearMissCount; }
+    std::int32_t nearMissCount() const override { return _nearMissCount; }
     void SetnearMissCount(std::int32_t value) { _nearMissCount = value; }
     float CollisionProtectionTime() const override { return collisionProtectTime; }
     std::int32_t CheckpointCounter() const { return checkpointCounter; }
@@ -101,7 +101,7 @@ public:
     float CurrScaleValue() const override;
 
     // --- operations ---
-    void ChangeState(GameplayStates newState);
+    void ChangeState(GameplayStates newState) override;
     /// Loads the world GameCore selects unless it is loaded already (preload: the world is
     /// in the scene already and the menus' car is made from car1).
     void LoadNewLevel(bool preload);
@@ -113,7 +113,7 @@ public:
     void OnResetGameplayTime();
     void OnUpdateGameplayTime(bool justStarted);
     void FinishGame();
-    void RessurectingPlayerNow(float extraTime);
+    void RessurectingPlayerNow(float extraTime) override;
     void NitroEndCloseToGameOver() override;
     void ActivateNitroBooster();
     void ExtendGameplay();
@@ -124,7 +124,10 @@ public:
     void OnChangeCarEvent(const engine::Vector3& fakeCarPosition);
     void ChangePlayerCar(engine::SceneObject& newCar, const engine::Vector3& fakeCarPosition);
     void ResetEnvironment();
-    void ResumeGameplay();
+    void ResumeGameplay() override;
+    engine::SceneObject* RaceCamera() const override;
+    /// Switches the run starter off and on again: a new run in the same mode and world.
+    void RestartRun() override;
     /// Resumes nitro on a car swapped in while it was on, if the control is still held and
     /// the gauge is not empty (message "ActivateNitro").
     void ActivateNitro() override;

@@ -1,6 +1,9 @@
 #include "game/session/race_stats.hpp"
 
 #include "game/session/game_play.hpp"
+#include "game/ui/game_over_page.hpp"
+#include "game/ui/in_game_ui_page.hpp"
+#include "game/ui/ui_manager.hpp"
 #include "game/vehicles/player_movement.hpp"
 
 #include <algorithm>
@@ -24,6 +27,19 @@ void RaceStats::OnFrame() {
         if (handled >= 0.0f && handled != lastCollisionTime_) {
             lastCollisionTime_ = handled;
             ++report.hits;
+        }
+    }
+    // The display's totals, until the results take them over when they score the run.
+    const UIManager* ui = UIManager::FindInstance();
+    if (const InGameUIPage* page = ui ? ui->inGamePage.Get() : nullptr) {
+        const GameOverPage* results = page->gameOverPage.Get();
+        if (results && results->scored) {
+            report.highSpeedSeconds = results->scoredHighSpeed;
+            report.wrongLaneSeconds = results->scoredWrongLane;
+            report.score = results->totalScore;
+        } else if (page->Object().ActiveInHierarchy()) {
+            report.highSpeedSeconds = page->timeHighSpeed;
+            report.wrongLaneSeconds = page->timeWrongLane;
         }
     }
     if (target)

@@ -15,6 +15,11 @@ struct RaceReport {
     std::int32_t nearMisses = 0;
     std::int32_t hits = 0;
     std::int32_t coins = 0;
+    /// The in-race display's totals: seconds above high speed and in the wrong lane.
+    float highSpeedSeconds = 0.0f;
+    float wrongLaneSeconds = 0.0f;
+    /// The results' score of the run; 0 until the run is scored.
+    std::int32_t score = 0;
 };
 
 /// Keeps a RaceReport up to date every frame from the race session and its current car,

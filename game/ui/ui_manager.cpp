@@ -359,6 +359,10 @@ void UIManager::MoreGamef() {
 }
 
 bool UIManager::HandleBack() {
+    // In a race the in-race page owns Escape and P: it pauses the run, and resumes it from
+    // the pause popup; handling the key here too would pause again what it resumed.
+    if (InGameUIPage* page = inGamePage.Get(); page && page->Object().ActiveInHierarchy())
+        return true;
     PopupsMan* popups = popupsMan.Get();
     if (popups && popups->AnyShown()) {
         popups->OnClickBack();

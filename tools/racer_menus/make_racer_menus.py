@@ -560,7 +560,8 @@ def menus():
     root = obj("UIManager", [ui], [
         obj("Menus", canvas(10), [screens, top_bar(), daily_bonus(cfg)]),
         obj("PopupCanvas", canvas(20), [popups()]),
-        obj("InGameUIPage", [{"type": "InGameUIPage"}], id="ingame", active=False),
+        # The in-race display and the results, made by tools/race_screens.
+        {"template": "templates/ui/InGamePage", "id": "ingame", "active": False},
         exit_panel(),
     ], id="ui")
     return {"objects": [root]}

@@ -159,8 +159,8 @@ TEST_F(GamePlayTest, GaugesAreClampedAndShowAnEmptyBarBelowZero) {
         session->SetSlowmoRatio(c.written);
         EXPECT_FLOAT_EQ(session->NitroRatio(), c.stored);
         EXPECT_FLOAT_EQ(session->SlowmoRatio(), c.stored);
-        EXPECT_FLOAT_EQ(page->nitroBarIndicator, c.bar);
-        EXPECT_FLOAT_EQ(page->slowmoBar, c.bar);
+        EXPECT_FLOAT_EQ(page->NitroFill(), c.bar);
+        EXPECT_FLOAT_EQ(page->SlowmoFill(), c.bar);
     }
 }
 
@@ -324,7 +324,7 @@ TEST_F(GamePlayTest, OnlyCoinBonusesOfALiveCarCount) {
                                   game::BonusActivity::BonusData{c.type, 5});
         EXPECT_EQ(session->CoinsCollected(), c.expected);
     }
-    EXPECT_EQ(page->coinsText, "5");
+    EXPECT_EQ(page->CoinsShown(), "5");
     EXPECT_EQ(sound->bonusSounds, 1);
 }
 

@@ -306,12 +306,11 @@ TEST_F(MenusTest, PauseBackResumesOptionsBackOnlyCloses) {
     EXPECT_EQ(manager->CurrPage(), UIScreens::PlayModeScreen);
     EXPECT_FALSE(Shows(kPopups));
 
-    // Escape in a race pauses it; Resume lets it go on.
+    // Escape in a race is the in-race page's (it pauses the run and shows this popup
+    // through ShowPauseInGame): the menus leave it alone rather than pause twice.
     ui.Cancel();
-    EXPECT_TRUE(race.paused);
-    EXPECT_TRUE(Shows(kPopups + "/Options/PauseButtons"));
-    ClickAll({kPopups + "/Options/PauseButtons/Resume"});
     EXPECT_FALSE(race.paused);
+    EXPECT_FALSE(Shows(kPopups));
     EXPECT_EQ(manager->CurrPage(), UIScreens::PlayModeScreen);
 
     manager->ShowPage(UIScreens::FirstLand);
