@@ -29,6 +29,8 @@ GOLD = "#ffd23f"
 GREEN = "#3ecf72"
 DIM = "#0b1020d9"
 REFERENCE = [1920, 1080]
+# The advert banner strip across the top of the screen, in canvas units.
+BANNER = 96
 MARGIN = 48  # 4 % of the short side
 UI = "#ui"
 STUNT_LEVELS = 10
@@ -558,7 +560,11 @@ def menus():
         "screensGroup": {"ref": "#screens"},
     }
     root = obj("UIManager", [ui], [
-        obj("Menus", canvas(10), [screens, top_bar(), daily_bonus(cfg)]),
+        # Below the advert banner's strip (the top 96 units while it shows).
+        obj("Menus", canvas(10), [
+            obj("BelowBanner", [rect([0, -BANNER / 2], [0, -BANNER], [0, 0], [1, 1])],
+                [screens, top_bar(), daily_bonus(cfg)]),
+        ]),
         obj("PopupCanvas", canvas(20), [popups()]),
         # The in-race display and the results, made by tools/race_screens.
         {"template": "templates/ui/InGamePage", "id": "ingame", "active": False},

@@ -113,9 +113,9 @@ protected:
 };
 
 // Paths of the template's screens.
-inline const std::string kLanding = "Menus/Screens/LandingPage";
-inline const std::string kGarage = "Menus/Screens/Garage/Controls";
-inline const std::string kPanels = "Menus/Screens/MorePanels/Panels";
+inline const std::string kLanding = "Menus/BelowBanner/Screens/LandingPage";
+inline const std::string kGarage = "Menus/BelowBanner/Screens/Garage/Controls";
+inline const std::string kPanels = "Menus/BelowBanner/Screens/MorePanels/Panels";
 inline const std::string kPopups = "PopupCanvas/Popups";
 
 } // namespace lanefire::test

@@ -41,15 +41,15 @@ const std::string W = kPanels + "/WorldMap/";
 const FlowCase kFlow[] = {
     {"PlayOpensTheGarage", {kLanding + "/Play"}, UIScreens::GarageScreen, kGarage},
     {"QuickRaceStartsARun", {kLanding + "/QuickRace"}, UIScreens::Init_Booster, "", 1},
-    {"SpinWheel", {kLanding + "/Spinwheel"}, UIScreens::SpinUI, "Menus/Screens/SpinWheel"},
+    {"SpinWheel", {kLanding + "/Spinwheel"}, UIScreens::SpinUI, "Menus/BelowBanner/Screens/SpinWheel"},
     {"SpinWheelBack",
-     {kLanding + "/Spinwheel", "Menus/Screens/SpinWheel/Back"},
+     {kLanding + "/Spinwheel", "Menus/BelowBanner/Screens/SpinWheel/Back"},
      UIScreens::FirstLand,
      kLanding},
     {"DailyBonusIsAPopupOverTheLanding",
      {kLanding + "/Dailybonus"},
      UIScreens::FirstLand,
-     "Menus/DailyBonus"},
+     "Menus/BelowBanner/DailyBonus"},
     {"GarageBack", {kLanding + "/Play", kGarage + "/Back"}, UIScreens::FirstLand, kLanding},
     {"RaceOpensTheWorldMap",
      {kLanding + "/Play", kGarage + "/Race"},
@@ -131,8 +131,8 @@ TEST_F(MenusTest, ChoicesReachTheRace) {
     EXPECT_EQ(race.mode, game::GameMode::Double);
     // The menus make way for the race.
     EXPECT_FALSE(Shows(kGarage));
-    EXPECT_FALSE(Shows("Menus/TopBar"));
-    EXPECT_FALSE(Shows("Menus/Screens/Backdrop"));
+    EXPECT_FALSE(Shows("Menus/BelowBanner/TopBar"));
+    EXPECT_FALSE(Shows("Menus/BelowBanner/Screens/Backdrop"));
 
     // Day, night and snow: the stored "DayMode" and world 0.
     for (const auto& [button, dayMode] :
@@ -215,13 +215,13 @@ const BackCase kBack[] = {
      1,
      UIScreens::FirstLand,
      kLanding,
-     "Menus/Screens/SpinWheel"},
+     "Menus/BelowBanner/Screens/SpinWheel"},
     {"DailyBonusCloses",
      {kLanding + "/Dailybonus"},
      1,
      UIScreens::FirstLand,
      kLanding,
-     "Menus/DailyBonus"},
+     "Menus/BelowBanner/DailyBonus"},
     {"OptionsCloseFirst", {kLanding + "/Options"}, 1, UIScreens::FirstLand, kLanding, kPopups},
     {"PurchaseClosesOverTheMap",
      {kLanding + "/Play", kGarage + "/Race", W + "World1"},
@@ -400,12 +400,12 @@ TEST_F(MenusTest, LabelsFollowTheProfile) {
         return object ? object->FindComponent<engine::Text>()->text : std::string();
     };
 
-    EXPECT_EQ(label("Menus/TopBar/Coins/Value"), "1,000");
+    EXPECT_EQ(label("Menus/BelowBanner/TopBar/Coins/Value"), "1,000");
     game::PlayerDataPersistant::Instance().SetCoins(1234567);
     game::PlayerDataPersistant::Instance().SetLevel(7);
     Step();
-    EXPECT_EQ(label("Menus/TopBar/Coins/Value"), "1,234,567");
-    EXPECT_EQ(label("Menus/TopBar/Level/Value"), "7");
+    EXPECT_EQ(label("Menus/BelowBanner/TopBar/Coins/Value"), "1,234,567");
+    EXPECT_EQ(label("Menus/BelowBanner/TopBar/Level/Value"), "7");
     game::PlayerDataPersistant::Instance().GameModeScores()[2] = 4321;
     ClickAll({kLanding + "/Play", kGarage + "/Race"});
     EXPECT_EQ(label(W + "World1/Line2"), "Locked: 5,000 coins");
