@@ -103,13 +103,14 @@ void Autopilot::LookForRoadWorks(const engine::Vector3& at, float look) {
     const engine::PhysicsSystem* physics = engine::PhysicsSystem::Current();
     if (!physics)
         return;
-    // Along each lane at the height of the cones, from a car length behind the car, down its
-    // middle and a car's half width to either side (works on a bend stand across two lanes):
+    // Along each lane at the height of the cones, from a car length behind the car, down the
+    // line the car drives in it (its middle player lane, which is not the traffic lane's
+    // middle) and a car's half width to either side (works on a bend stand across two lanes):
     // works beside the car block moving over, works ahead shorten the lane's clear road.
     for (std::int32_t k = 0; k < LaneLayout::LANE_COUNT; ++k) {
         LaneView& lane = lanes_[static_cast<std::size_t>(k)];
         for (const float side : {-kCarHalfWidth, 0.0f, kCarHalfWidth}) {
-            const engine::Vector3 origin{LaneLayout::TrafficLaneX(k) + side,
+            const engine::Vector3 origin{LaneLayout::PlayerLaneX(MiddlePlayerLane(k)) + side,
                                          at.y + kRoadWorksRayHeight, at.z - kSideLook};
             physics->RaycastAll(origin, engine::Vector3::Forward(), hits_, look + kSideLook);
             for (const engine::RaycastHit& hit : hits_) {
