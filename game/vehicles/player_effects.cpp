@@ -149,7 +149,16 @@ void PlayerEffects::OnStartRunning() {
 
 void PlayerEffects::OnDead() {
     StopAllRoutines();
-    // A blink cut short would leave the car hidden for good.
+    EndBlink();
+}
+
+void PlayerEffects::OnDisable() {
+    // Switching the car off ends its routines: a blink cut short would leave the car hidden,
+    // and blinking for good as far as the next hit is concerned, when it is switched on.
+    EndBlink();
+}
+
+void PlayerEffects::EndBlink() {
     if (blink || alreadyBlinking)
         ShowDressing(true);
     blink = alreadyBlinking = false;

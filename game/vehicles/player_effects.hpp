@@ -23,7 +23,8 @@ namespace game {
 /// control's state and then the right's; the second call decides), "BlinkCar" (a traffic
 /// hit) and "EndDraft" (any hit ends the slipstream). The level tells it "OnStartGame" (the
 /// shadow shows), "OnStartRunning" (the last car counted is forgotten) and "OnDead" (every
-/// timed sequence stops, and a blink in progress leaves the car shown).
+/// timed sequence stops). A blink cut short, by "OnDead" or by the car being switched off,
+/// leaves the car shown.
 ///
 /// Near misses: every physics step of a run, while the car is neither stopped for good, nor
 /// on nitro, nor slowed by a hit, a ray looks 10 m ahead from just in front of the car (30 m
@@ -118,6 +119,7 @@ protected:
     void OnStart() override;
     void OnFrame() override;
     void OnPhysicsStep() override;
+    void OnDisable() override;
 
 private:
     void OnDriftState(const PlayerMovement::DriftState& state);
@@ -127,6 +129,8 @@ private:
     void ClearDraft();
     /// The car's dressing shown or hidden (its CarCustomizations, or else its renderers).
     void ShowDressing(bool shown);
+    /// A blink in progress ends with the car shown.
+    void EndBlink();
     void SetDraftTrail(bool on);
     void ApplyDrift();
     engine::Routine BlinkTimer();

@@ -264,17 +264,29 @@ TEST_F(PlayerEffectsTest, TheDamageBlinkFlickersForTwoSecondsAndIsNotRestarted) 
     EXPECT_TRUE(dressing.ActiveSelf());
 }
 
-// The car stopping for good mid-blink leaves it shown, not hidden for ever.
-TEST_F(PlayerEffectsTest, StoppingForGoodMidBlinkLeavesTheCarShown) {
-    car.Send(kBlinkCar);
-    ASSERT_FALSE(dressing.ActiveSelf());
-    car.Send(kOnDead, engine::Receiver::Optional);
-    EXPECT_TRUE(dressing.ActiveSelf());
-    EXPECT_FALSE(fx->alreadyBlinking);
-    Tick(30);
-    EXPECT_TRUE(dressing.ActiveSelf());
-    car.Send(kBlinkCar);
-    EXPECT_FALSE(dressing.ActiveSelf()); // a later hit blinks again
+// A blink cut short, by the car stopping for good or by the car being switched off and on
+// (the session parks it), leaves the car shown, not hidden for ever, and the next hit
+// blinks again.
+TEST_F(PlayerEffectsTest, ABlinkCutShortLeavesTheCarShown) {
+    for (const bool switchOff : {false, true}) {
+        SCOPED_TRACE(switchOff ? "switched off" : "OnDead");
+        car.Send(kBlinkCar);
+        ASSERT_FALSE(dressing.ActiveSelf());
+        if (switchOff) {
+            car.SetActive(false);
+            car.SetActive(true);
+        } else {
+            car.Send(kOnDead, engine::Receiver::Optional);
+        }
+        EXPECT_TRUE(dressing.ActiveSelf());
+        EXPECT_FALSE(fx->alreadyBlinking);
+        Tick(30);
+        EXPECT_TRUE(dressing.ActiveSelf());
+        car.Send(kBlinkCar);
+        EXPECT_FALSE(dressing.ActiveSelf());
+        Tick(110);
+        ASSERT_TRUE(dressing.ActiveSelf());
+    }
 }
 
 // Without a dressing component, the blink hides the car's renderers (not its effects').
