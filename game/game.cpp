@@ -75,16 +75,20 @@
 #include "game/ui/ui_manager.hpp"
 #include "game/vehicles/autopilot.hpp"
 #include "game/vehicles/bonus_activity.hpp"
+#include "game/vehicles/booster.hpp"
 #include "game/vehicles/driving_controls.hpp"
 #include "game/vehicles/effect_activity.hpp"
+#include "game/vehicles/explosion_actuate.hpp"
 #include "game/vehicles/follow_player.hpp"
 #include "game/vehicles/objects_pool.hpp"
 #include "game/vehicles/opponent_movement.hpp"
+#include "game/vehicles/player_effects.hpp"
 #include "game/vehicles/player_movement.hpp"
 #include "game/vehicles/player_shadow.hpp"
 #include "game/vehicles/player_wheels_rotation.hpp"
 #include "game/vehicles/rival_car.hpp"
 #include "game/vehicles/road_sheet_behaviour.hpp"
+#include "game/vehicles/shield_movem.hpp"
 #include "game/vehicles/spawn_manager.hpp"
 #include "game/vehicles/spawnable_object.hpp"
 
@@ -131,6 +135,10 @@ void RegisterComponents() {
     ComponentRegistry::Register<PlayerWheelsRotation>();
     ComponentRegistry::Register<PlayerShadow>();
     ComponentRegistry::Register<BonusActivity>();
+    ComponentRegistry::Register<PlayerEffects>();
+    ComponentRegistry::Register<ShieldMovem>();
+    ComponentRegistry::Register<Booster>();
+    ComponentRegistry::Register<ExplosionActuate>();
     ComponentRegistry::Register<RivalCar>();
     // Front end and audio.
     ComponentRegistry::Register<InGameUIPage>();

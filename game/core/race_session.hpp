@@ -40,6 +40,8 @@ public:
     /// Hits left. Writing 0 or less finishes the run.
     virtual std::int32_t CarHealth() const { return 2; }
     virtual void SetCarHealth(std::int32_t) {}
+    /// Adds `value` near misses to the run's count (the results' "Overtakes").
+    virtual void UpdateNearMiss(std::int32_t) {}
     /// Whether traffic lane `trafficLane` (0 to 4) carries oncoming traffic in this run.
     virtual bool IsInWrongDirection(std::int32_t) const { return {}; }
     /// Shows or hides the in-race display's wrong-lane sign.

@@ -119,7 +119,7 @@ public:
     void ExtendGameplay();
     void EndExtendGameplay() override;
     bool IsInWrongDirection(std::int32_t currentLane) const override;
-    void UpdateNearMiss(std::int32_t value) { _nearMissCount += value; }
+    void UpdateNearMiss(std::int32_t value) override { _nearMissCount += value; }
     void BackToDefaultCar() override;
     void OnChangeCarEvent(const engine::Vector3& fakeCarPosition);
     void ChangePlayerCar(engine::SceneObject& newCar, const engine::Vector3& fakeCarPosition);

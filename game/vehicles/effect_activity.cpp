@@ -41,19 +41,22 @@ void EffectActivity::Spawn(const EffectSpawnParameters& spawn) {
         if (spawn.shouldParentToTransform)
             self.SetParent(at);
     }
-    if (!Object().ActiveInHierarchy())
-        return;
     Play();
 }
 
 void EffectActivity::SpawnInPoint(const engine::Vector3& spawnPoint) {
     Object().GetTransform().SetPosition(spawnPoint);
-    if (!Object().ActiveInHierarchy())
-        return;
     Play();
 }
 
 void EffectActivity::Play() {
+    // Attached to an object that is switched off, the effect cannot play (nor wait): it
+    // goes back at once rather than staying taken for good.
+    if (!Object().ActiveInHierarchy()) {
+        GoBack();
+        return;
+    }
+    playing_ = true;
     engine::ParticleSystem* particles = pSys.Get();
     if (!particles) {
         StartRoutine(ReturnWhenDone(kPlainEffectTime));
@@ -66,15 +69,28 @@ void EffectActivity::Play() {
 
 engine::Routine EffectActivity::ReturnWhenDone(float wait) {
     co_await engine::WaitSeconds{wait};
+    GoBack();
+}
+
+void EffectActivity::GoBack() {
+    playing_ = false;
     StopParticles();
     if (ObjectsPool* pool = ObjectsPool::FindInstance())
         pool->EffectFinshed(Object());
 }
 
 void EffectActivity::OnGameover() {
-    StopParticles();
+    GoBack();
+}
+
+void EffectActivity::OnDisable() {
+    // Switched off while playing (the car it is attached to went away): its wait ends with
+    // it, so the pool takes it back on its next frame.
+    if (!playing_)
+        return;
+    playing_ = false;
     if (ObjectsPool* pool = ObjectsPool::FindInstance())
-        pool->EffectFinshed(Object());
+        pool->EffectFinishedLater(Object());
 }
 
 } // namespace game

@@ -13,7 +13,9 @@ class ParticleSystem;
 namespace game {
 
 /// Places itself where the pool sends it, plays its particles and goes back to the pool
-/// (under `effectType`) when they are done. The waits run on the engine's scaled time.
+/// (under `effectType`) when they are done. The waits run on the engine's scaled time. An
+/// effect that cannot play, because the object it is attached to is switched off, goes
+/// back at once; one switched off while playing goes back on the pool's next frame.
 class EffectActivity : public engine::Behaviour {
 public:
     /// Where an effect plays: at `spawnTransform`'s position moved by `spawnOffset` (world
@@ -43,15 +45,21 @@ public:
     /// The run is over: back to the pool at once.
     void OnGameover();
 
+    /// Playing, with its return to the pool still to come.
+    bool Playing() const { return playing_; }
+
     static void Describe(engine::TypeBuilder& b);
 
 protected:
     void OnCreate() override;
+    void OnDisable() override;
 
 private:
     void Play();
     engine::Routine ReturnWhenDone(float wait);
     void StopParticles();
+    void GoBack();
+    bool playing_ = false;
 };
 
 } // namespace game

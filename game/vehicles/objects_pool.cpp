@@ -120,6 +120,7 @@ void ObjectsPool::FillPools() {
         pool.reset();
     instancesCountersByType.fill(0);
     listed_.fill(false);
+    lateReturns_.reserve(16);
     for (const PoolData& entry : poolList) {
         if (!Valid(entry.objType)) {
             engine::log::Error("ObjectsPool: the pool list names no kind of object ({})",
@@ -298,6 +299,30 @@ void ObjectsPool::NotifyDestroyingExplosion(engine::SceneObject* parent) {
 void ObjectsPool::EffectFinshed(engine::SceneObject& effectGO) {
     if (EffectActivity* effect = effectGO.FindComponent<EffectActivity>())
         NotifyDestroyingParent(effectGO, effect->effectType);
+}
+
+bool ObjectsPool::InUse(const engine::SceneObject& object, ObjectType type) {
+    if (Pool* pool = PoolOf(type))
+        for (const Pool::PoolObject& entry : pool->pool)
+            if (entry.Object() == &object)
+                return !entry.isFree;
+    return false;
+}
+
+void ObjectsPool::EffectFinishedLater(engine::SceneObject& effectGO) {
+    lateReturns_.emplace_back(&effectGO);
+}
+
+void ObjectsPool::OnFrame() {
+    if (lateReturns_.empty())
+        return;
+    // One handed out again since (playing, or already back) stays where it is.
+    for (const auto& ref : lateReturns_)
+        if (engine::SceneObject* effect = ref.Get())
+            if (const EffectActivity* fx = effect->FindComponent<EffectActivity>();
+                fx && !fx->Playing() && InUse(*effect, fx->effectType))
+                EffectFinshed(*effect);
+    lateReturns_.clear();
 }
 
 void ObjectsPool::DestroyPoolElements() {

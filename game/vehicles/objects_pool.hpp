@@ -114,6 +114,9 @@ public:
     void NotifyDestroyingExplosion(engine::SceneObject* parent);
     /// Takes back an effect copy under the kind its EffectActivity names.
     void EffectFinshed(engine::SceneObject& effectGO);
+    /// The same on the pool's next frame: for an effect switched off mid-play, whose tree
+    /// is still being switched off.
+    void EffectFinishedLater(engine::SceneObject& effectGO);
 
     static bool IsABonus(ObjectType checkType) { return checkType == ObjectType::BonusCoin; }
     /// Templates of the first entry of `type` (0 without one).
@@ -130,8 +133,13 @@ public:
 
     /// The pool of `type`, or null.
     Pool* PoolOf(ObjectType type);
+    /// Whether `object` is a copy of `type` handed out and not yet back.
+    bool InUse(const engine::SceneObject& object, ObjectType type);
 
     static void Describe(engine::TypeBuilder& b);
+
+protected:
+    void OnFrame() override;
 
 private:
     const PoolData* EntryOf(ObjectType type) const;
@@ -144,6 +152,8 @@ private:
     static void Park(engine::SceneObject& object);
     /// Kinds that have an entry in the running set-up (with a pool or none).
     std::array<bool, kObjectTypeCount> listed_{};
+    /// Effects to take back on the next frame.
+    std::vector<engine::Ref<engine::SceneObject>> lateReturns_;
 };
 
 } // namespace game

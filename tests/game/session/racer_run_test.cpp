@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -113,20 +114,20 @@ TEST_F(RacerRunTest, ATimeTrialRunsFromItsStartToTheEndOfItsTimer) {
     auto* page = engine.FindComponent<game::InGameUIPage>();
     ASSERT_NE(page, nullptr);
     int frames = 0;
-    double bonus = 0.0; // seconds the checkpoints added to the clock
-    int checkpoints = 0;
+    double bonus = 0.0; // seconds the checkpoints and the road timer sheets changed it by
+    const std::int32_t checkpointsBefore = session->CheckpointCounter();
     while (session->GamePlayStarted() && frames < 160 * 60) {
         session->RefillHealth(); // only the timer may end this run, not a crash
         const float before = session->GamePlayTime();
         Step();
         ++frames;
-        if (session->GamePlayTime() > before + 0.1f) {
+        // A frame's countdown takes at most a sixtieth of a second off the clock.
+        if (std::abs(session->GamePlayTime() - before) > 0.1f)
             bonus += session->GamePlayTime() - before;
-            ++checkpoints;
-        }
     }
     // 70 s of countdown after the 1.5 s freeze; a checkpoint adds to the clock and freezes
-    // it again.
+    // it again, a road timer sheet adds or takes 5 s.
+    const int checkpoints = session->CheckpointCounter() - checkpointsBefore;
     EXPECT_NEAR(frames / 60.0, 71.5 + bonus + checkpoints * game::GamePlay::kFreezeTime, 0.3);
     EXPECT_EQ(session->GamePlayTime(), 0.0f);
     EXPECT_EQ(log.Count(engine::LogLevel::Info, "Player heard OnTimeEnded"), 1u);

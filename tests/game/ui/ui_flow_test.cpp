@@ -41,7 +41,10 @@ const std::string W = kPanels + "/WorldMap/";
 const FlowCase kFlow[] = {
     {"PlayOpensTheGarage", {kLanding + "/Play"}, UIScreens::GarageScreen, kGarage},
     {"QuickRaceStartsARun", {kLanding + "/QuickRace"}, UIScreens::Init_Booster, "", 1},
-    {"SpinWheel", {kLanding + "/Spinwheel"}, UIScreens::SpinUI, "Menus/BelowBanner/Screens/SpinWheel"},
+    {"SpinWheel",
+     {kLanding + "/Spinwheel"},
+     UIScreens::SpinUI,
+     "Menus/BelowBanner/Screens/SpinWheel"},
     {"SpinWheelBack",
      {kLanding + "/Spinwheel", "Menus/BelowBanner/Screens/SpinWheel/Back"},
      UIScreens::FirstLand,

@@ -30,8 +30,15 @@ struct FakeSession final : game::RaceSession {
     float scale = 1.0f;
     float betKm = 0.0f;
     std::int32_t difficulty = 100;
+    bool started = true;
+    std::int32_t health = 2;
+    std::int32_t nearMisses = 0;
     /// Each ShowHideOnTimerSheet call as "+show", "-show", "+hide", "-hide".
     std::vector<std::string> sheetCalls;
+
+    bool GamePlayStarted() const override { return started; }
+    std::int32_t CarHealth() const override { return health; }
+    void UpdateNearMiss(std::int32_t value) override { nearMisses += value; }
 
     void OnInitGameplayTime() override {}
     std::int32_t CoinsCollected() const override { return 0; }
