@@ -128,6 +128,11 @@ void PlayerSounds::OnBackwashActive(bool active) {
         PlayPlayerSound(PlayerSoundsType::Nitro);
 }
 
+void PlayerSounds::PlayNearMissSound() {
+    if (SoundManager* sound = SoundManager::FindInstance())
+        sound->PlayNearMiss();
+}
+
 void PlayerSounds::OnStartGame() {
     if (engine::AudioSource* s = engineSource.Get()) {
         s->Stop();
@@ -165,6 +170,7 @@ void PlayerSounds::Describe(engine::TypeBuilder& b) {
     b.Message<&PlayerSounds::PlayPlayerSound>("PlayPlayerSound");
     b.Message<&PlayerSounds::OnNitroActive>("OnNitroActive");
     b.Message<&PlayerSounds::OnBackwashActive>("OnBackwashActive");
+    b.Message<&PlayerSounds::PlayNearMissSound>("PlayNearMissSound");
     b.Message<&PlayerSounds::OnStartGame>("OnStartGame");
     b.Message<&PlayerSounds::OnChangePlayerCar>("OnChangePlayerCar");
     b.Message<&PlayerSounds::OnPausePlayerEngine>("OnPausePlayerEngine");

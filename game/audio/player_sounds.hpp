@@ -41,6 +41,8 @@ public:
     void PlayPlayerSound(PlayerSoundsType soundType);
     void OnNitroActive(bool active);
     void OnBackwashActive(bool active);
+    /// "PlayNearMissSound" from the car's effects: the sound manager's whoosh.
+    void PlayNearMissSound();
     void OnStartGame();
     void OnChangePlayerCar();
     void OnPausePlayerEngine();

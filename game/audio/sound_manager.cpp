@@ -320,6 +320,10 @@ void SoundManager::PlayBonusCollected(int bonusType) {
         PlayFromPool(gameSoundsSources, pickupCoin, true, false);
 }
 
+void SoundManager::PlayNearMiss() {
+    PlayFromPool(gameSoundsSources, pickupBackwash, true, false);
+}
+
 void SoundManager::PlayCheckpointSound() {
     PlayFromPool(interfaceSources, reachedMileStone, false, false);
 }

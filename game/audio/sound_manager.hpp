@@ -143,6 +143,8 @@ public:
     void PlayGeneralGameSound(GeneralGameSounds soundType);
     void PlayBonusCollected(int bonusType);
     void PlayCheckpointSound();
+    /// A near miss of the player's car: the back-wash whoosh on a cue player.
+    void PlayNearMiss();
     void PlayMetersOk();
     void Click();
     void PlayEndingTimeSound();

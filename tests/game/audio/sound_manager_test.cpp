@@ -60,6 +60,7 @@ protected:
         sound->musicMainMenu = menu;
         sound->ingameMusic = race;
         sound->pickupCoin = coin;
+        sound->pickupBackwash = tick;
         sound->click = coin;
         sound->backToNormal = coin;
         sound->reachedMileStone = coin;
@@ -128,9 +129,11 @@ TEST_F(SoundManagerTest, SwitchesAreStoredAndSilenceOnlyTheirOwnSources) {
     EXPECT_EQ(prefs.GetInt("sm_sf", 7), 0);
     EXPECT_TRUE(engineLoop.mute);
     EXPECT_FALSE(s.musicSource->mute);
-    // With sounds off a cue still starts, silently.
+    // With sounds off a cue still starts, silently; a near miss is a cue too.
     s.PlayBonusCollected(0);
     EXPECT_EQ(BusyCuePlayers(), 1);
+    s.PlayNearMiss();
+    EXPECT_EQ(BusyCuePlayers(), 2);
     EXPECT_TRUE(s.gameSoundsSources[0]->mute);
 
     // What the mix holds: music off and sounds off together are silence.
