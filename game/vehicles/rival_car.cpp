@@ -10,6 +10,7 @@
 #include "game/core/lane_layout.hpp"
 #include "game/core/online_match.hpp"
 #include "game/core/race_session.hpp"
+#include "game/vehicles/lane_driving.hpp"
 #include "game/vehicles/player_movement.hpp"
 
 #include <algorithm>
@@ -84,16 +85,7 @@ void RivalCar::SetCurrentLane(std::int32_t lane) {
 }
 
 engine::SceneObject* RivalCar::Player() {
-    engine::SceneObject* car = playerRef_.Get();
-    if (car && car->ActiveInHierarchy())
-        return car;
-    car = nullptr;
-    if (const RaceSession* session = GetEngine().GetService<RaceSession>())
-        car = session->PlayerCar();
-    if (!car || !car->ActiveInHierarchy())
-        car = GetEngine().FindWithTag("Player");
-    playerRef_ = car;
-    return car;
+    return FindRunCar(GetEngine(), playerRef_);
 }
 
 float RivalCar::PlayerSpeed() {
@@ -189,9 +181,7 @@ void RivalCar::DeleteStuffOnIt() {
 }
 
 void RivalCar::ApplyConstraints() {
-    if (engine::RigidBody* body = rb.Get())
-        body->constraints =
-            engine::BodyConstraints::FreezePositionY | engine::BodyConstraints::FreezeRotation;
+    HoldOnRoad(rb.Get());
 }
 
 void RivalCar::OnReset() {
@@ -431,14 +421,8 @@ void RivalCar::DriveStep(float dt) {
         minPlayerDistance =
             std::min(minPlayerDistance, position.z - car->GetTransform().Position().z);
 
-    const engine::Vector3 velocity = body->Velocity();
-    float side = 0.0f;
-    if (d > laneDelta)
-        side = sideAcc * dt;
-    else if (d < -laneDelta)
-        side = -sideAcc * dt;
     const float top = currentMaxSpeed * kKmhToMs;
-    const float speed = std::fabs(velocity.z);
+    const float speed = std::fabs(body->Velocity().z);
     const float push = dt * forwardAcc * 10.0f;
     float forward = 0.0f;
     if (speed <= top)
@@ -447,21 +431,10 @@ void RivalCar::DriveStep(float dt) {
         // Behind something slower, or well over its pace: it brakes as hard as it pushes
         // (a little over, the drag brings it back).
         forward = -std::min(push, speed - top);
-    body->AddForce({side - dt * velocity.x * grip, 0.0f, forward},
-                   engine::ForceMode::VelocityChange);
-    body->SetRotation(engine::Quaternion::LookRotation(
-        {velocity.x * rotCoeff, 0.0f, static_cast<float>(forwardDirectionOnLane)}));
-
-    if (backCollisionTime > 0.0f) {
-        backCollisionTime -= dt;
-        if (backCollisionTime < 0.0f)
-            sideAcc = backupSideAcc;
-    }
-    if (changeLaneTime > 0.0f) {
-        changeLaneTime -= dt;
-        if (changeLaneTime < 0.0f)
-            sideAcc = backupSideAcc;
-    }
+    SteerAlongLane(*body, {sideAcc, laneDelta, grip, rotCoeff}, d, forward, forwardDirectionOnLane,
+                   dt);
+    CountDownSteering(backCollisionTime, dt, sideAcc, backupSideAcc);
+    CountDownSteering(changeLaneTime, dt, sideAcc, backupSideAcc);
     if (isChangingLane && std::fabs(d) < kOnLaneCentre)
         isChangingLane = false;
 }
