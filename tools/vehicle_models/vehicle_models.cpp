@@ -649,7 +649,7 @@ Json RivalTemplate() {
         else
             model["children"].push_back(part);
     }
-    // 1 m across at 1 canvas unit = 1 cm, 0.9 m over the roof.
+    // 1.3 m across (a canvas unit is 1.3 cm), 0.9 m over the roof.
     const float badgeY = s.roofHeight + 0.9f;
     auto rect = [](float size) {
         return Json{{"type", "RectTransform"},
@@ -669,7 +669,7 @@ Json RivalTemplate() {
         {"name", "AvatarBadge"},
         {"active", false},
         {"position", Vec(0, badgeY, 0)},
-        {"scale", Vec(0.01f, 0.01f, 0.01f)},
+        {"scale", Vec(0.013f, 0.013f, 0.013f)},
         {"components",
          Json::array({rect(100.0f),
                       {{"type", "Canvas"}, {"renderMode", "WorldSpace"}},
