@@ -6,7 +6,9 @@
 #include "engine/scene/scene_manager.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/core/engine_role.hpp"
+#include "game/core/online_match.hpp"
 #include "game/core/time_manager.hpp"
+#include "game/data/opponent_roster.hpp"
 #include "game/session/configurations.hpp"
 #include "game/session/game_core.hpp"
 #include "game/session/game_initializer.hpp"
@@ -19,6 +21,7 @@
 #include "game/vehicles/follow_player.hpp"
 #include "game/vehicles/objects_pool.hpp"
 #include "game/vehicles/player_movement.hpp"
+#include "game/vehicles/rival_car.hpp"
 #include "game/vehicles/spawn_manager.hpp"
 
 #include <algorithm>
@@ -210,6 +213,8 @@ void GamePlay::ResetEnvironment() {
 }
 
 void GamePlay::OnGameover() {
+    // A race left before its finish (quit, a new run) takes its rival off the road.
+    ReturnRival();
     SetSlowmoRatio(-1.0f);
     SetNitroRatio(-1.0f);
     _gamePlayStarted = false;
@@ -345,8 +350,34 @@ void GamePlay::RaceStarted() {
     checkpointCounter = 0;
     freezeGameplayTimeTimer = kFreezeTime;
     OnResetGameplayTime();
-    if (SpawnManager* spawner = spawnManager.Get())
+    if (SpawnManager* spawner = spawnManager.Get()) {
         spawner->RaceStarted();
+        if (GameCore::Instance()->gameMode == GameMode::Multi)
+            PlaceRival(*spawner);
+    }
+}
+
+void GamePlay::PlaceRival(SpawnManager& spawner) {
+    ReturnRival();
+    OnlineMatch& match = OnlineMatch::Current();
+    match.StartRace();
+    // A race started without the lobby (from the command line, a script) still races
+    // somebody: an opponent is drawn from the roster.
+    if (match.opponentName.empty())
+        if (auto* resources = GetEngine().GetService<engine::Resources>())
+            OpponentRoster::Load(*resources)->InventOpponent(match, GetEngine().Rng());
+    spawner.ActivateMulCar(match.opponentCar.Get(), match.opponentAvatar);
+}
+
+RivalCar* GamePlay::ActiveRival() const {
+    engine::SceneObject* rival = GetEngine().FindWithTag("RivalCar");
+    return rival ? rival->FindComponent<RivalCar>() : nullptr;
+}
+
+void GamePlay::ReturnRival() {
+    if (engine::SceneObject* rival = GetEngine().FindWithTag("RivalCar"))
+        if (ObjectsPool* pool = ObjectsPool::FindInstance())
+            pool->NotifyDestroyingParent(*rival, ObjectType::MultModeCar);
 }
 
 void GamePlay::ApplyTimerReset() {
@@ -449,8 +480,11 @@ void GamePlay::FinishGame() {
                 page->GameOver();
         return;
     }
-    if (engine::SceneObject* rival = GetEngine().FindWithTag("RivalCar"))
-        ObjectsPool::Instance()->NotifyDestroyingParent(*rival, ObjectType::MultModeCar);
+    // Both times over the race distance are taken before the rival goes back to the pool,
+    // which resets it.
+    if (RivalCar* rival = ActiveRival())
+        rival->RecordFinish(OnlineMatch::Current());
+    ReturnRival();
     UIManager* ui = UIManager::Instance();
     ui->ShowGameOverMulti();
     ui->QuitGame();
@@ -465,6 +499,9 @@ void GamePlay::RessurectingPlayerNow(float extraTime) {
     if (PlayerMovement* car = _player.Get())
         car->Object().Send(kOnStartRunning);
     LevelManager::Instance()->Object().Broadcast(kPlayerIsResurrected);
+    // The pooled rival hangs from no level object: it is told on its own.
+    if (RivalCar* rival = ActiveRival())
+        rival->Object().Send(kPlayerIsResurrected);
     if (PlayerMovement* car = _player.Get())
         car->keepSpeedTimer = kResurrectKeepSpeed;
 }

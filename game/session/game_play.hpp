@@ -16,6 +16,7 @@
 namespace game {
 
 class PlayerMovement;
+class RivalCar;
 class SpawnManager;
 class FollowPlayer;
 class InGameUIPage;
@@ -165,6 +166,12 @@ private:
     void SwitchToGameOver();
     void SwitchToOffgame();
     void BroadcastToLevel(engine::MessageId message);
+    /// Puts the online race's rival on the road, dressed as the lobby's opponent.
+    void PlaceRival(SpawnManager& spawner);
+    /// The rival on the road, if any.
+    RivalCar* ActiveRival() const;
+    /// Takes the rival on the road, if any, back to the pool.
+    void ReturnRival();
     void ApplyTimerReset();
     void InitializeGameplay();
     bool IsTemplate(const engine::SceneObject* object) const;

@@ -9,6 +9,7 @@
 #include "game/core/lane_layout.hpp"
 #include "game/core/race_session.hpp"
 #include "game/core/time_manager.hpp"
+#include "game/vehicles/lane_driving.hpp"
 #include "game/vehicles/objects_pool.hpp"
 #include "game/vehicles/spawn_manager.hpp"
 #include "game/vehicles/spawnable_object.hpp"
@@ -75,16 +76,7 @@ void OpponentMovement::SetCurrentLane(std::int32_t lane) {
 }
 
 engine::SceneObject* OpponentMovement::Player() {
-    engine::SceneObject* car = playerRef.Get();
-    if (car && car->ActiveInHierarchy())
-        return car;
-    car = nullptr;
-    if (const RaceSession* session = GetEngine().GetService<RaceSession>())
-        car = session->PlayerCar();
-    if (!car || !car->ActiveInHierarchy())
-        car = GetEngine().FindWithTag("Player");
-    playerRef = car;
-    return car;
+    return FindRunCar(GetEngine(), playerRef);
 }
 
 float OpponentMovement::CurrentDistanceFromFromPlayer() {
@@ -97,9 +89,7 @@ float OpponentMovement::CurrentDistanceFromFromPlayer() {
 // --- resets ---
 
 void OpponentMovement::ApplyConstraints() {
-    if (engine::RigidBody* body = rb.Get())
-        body->constraints =
-            engine::BodyConstraints::FreezePositionY | engine::BodyConstraints::FreezeRotation;
+    HoldOnRoad(rb.Get());
 }
 
 void OpponentMovement::OnReset() {
@@ -189,11 +179,6 @@ void OpponentMovement::MyFixedUpdate() {
         return;
 
     const engine::Vector3 velocity = body->Velocity();
-    float side = 0.0f;
-    if (d > laneDelta)
-        side = sideAcc * dt;
-    else if (d < -laneDelta)
-        side = -sideAcc * dt;
     // Pushed up to the top speed, never past it: a full push at the top speed would leave
     // every car a push (1 m/s) too fast for good. Held up by road works, it brakes as hard.
     const float top = heldByRoadWorks_ ? 0.0f : currentMaxSpeed * kKmhToMs;
@@ -204,27 +189,14 @@ void OpponentMovement::MyFixedUpdate() {
         forward = std::min(push, top - speed) * static_cast<float>(forwardDirectionOnLane);
     else if (heldByRoadWorks_)
         forward = -std::min(push, speed) * (velocity.z > 0.0f ? 1.0f : -1.0f);
-    body->AddForce({side - dt * velocity.x * grip, 0.0f, forward},
-                   engine::ForceMode::VelocityChange);
-
-    if (Object().CompareTag("Bonus")) {
+    SteerAlongLane(*body, {sideAcc, laneDelta, grip, rotCoeff}, d, forward, forwardDirectionOnLane,
+                   dt);
+    if (Object().CompareTag("Bonus"))
         body->SetRotation(
             engine::Quaternion::FromToRotation(engine::Vector3::Forward(), engine::Vector3::Up()));
-    } else {
-        body->SetRotation(engine::Quaternion::LookRotation(
-            {velocity.x * rotCoeff, 0.0f, static_cast<float>(forwardDirectionOnLane)}));
-    }
 
-    if (backCollisionTime > 0.0f) {
-        backCollisionTime -= dt;
-        if (backCollisionTime < 0.0f)
-            sideAcc = backupSideAcc;
-    }
-    if (changeLaneTime > 0.0f) {
-        changeLaneTime -= dt;
-        if (changeLaneTime < 0.0f)
-            sideAcc = backupSideAcc;
-    }
+    CountDownSteering(backCollisionTime, dt, sideAcc, backupSideAcc);
+    CountDownSteering(changeLaneTime, dt, sideAcc, backupSideAcc);
     if (canChangeLane && !laneAlreadyChanged)
         LaneChangeStep(dt);
     roadWorksTimer_ -= dt;

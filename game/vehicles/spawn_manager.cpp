@@ -396,14 +396,11 @@ void SpawnManager::OnPauseChangeLaneUpdate() {
     }
 }
 
-void SpawnManager::ActivateMulCar(engine::SceneObject* chosenCar, const engine::Sprite* sp) {
-    // The rival's dressing (the opponent's car model and avatar) is the rival car's own
-    // set-up; until it has one, the rival drives as a traffic car does.
-    (void)chosenCar;
-    (void)sp;
+engine::SceneObject* SpawnManager::ActivateMulCar(engine::SceneObject* chosenCar,
+                                                  const engine::AssetRef<engine::Sprite>& sp) {
     engine::SceneObject* rival = ObjectsPool::Instance()->RequestObject(ObjectType::MultModeCar);
     if (!rival)
-        return;
+        return nullptr;
     engine::Vector3 at;
     const float z = PlayerPosition(at) ? at.z : 0.0f;
     rival->GetTransform().SetPositionAndRotation({0.0f, 0.0f, z - kRivalBehind},
@@ -414,12 +411,15 @@ void SpawnManager::ActivateMulCar(engine::SceneObject* chosenCar, const engine::
     mark->type = ObjectType::MultModeCar;
     // Checkpoints and the end of a race know the rival by this tag.
     rival->SetTag("RivalCar");
-    if (RivalCar* car = rival->FindComponent<RivalCar>())
-        car->reached = false;
-    if (OpponentMovement* car = rival->FindComponent<OpponentMovement>()) {
-        car->SetCurrentLane(ChooseFreeLane(true));
-        rival->Send(kOnReset);
+    RivalCar* car = rival->FindComponent<RivalCar>();
+    if (!car) {
+        engine::log::Error("SpawnManager: the rival car \"{}\" has no RivalCar", rival->Path());
+        return rival;
     }
+    car->SetupCar(chosenCar, ChooseFreeLane(true), sp);
+    // Into its lane at the player's pace.
+    car->OnReset();
+    return rival;
 }
 
 // --- removal ---

@@ -2,6 +2,7 @@
 // The traffic spawner: traffic, coin rows, checkpoints and road timer sheets ahead of the
 // player, taken away again behind.
 
+#include "engine/core/asset.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/math/vector3.hpp"
 #include "game/core/game_mode.hpp"
@@ -120,8 +121,11 @@ public:
     /// Tells every spawned traffic car, last spawned first, to drop a lane change it has
     /// not chosen yet.
     void OnPauseChangeLaneUpdate();
-    /// Places the online rival 10 m behind the player in a free lane away from it.
-    void ActivateMulCar(engine::SceneObject* chosenCar, const engine::Sprite* sp);
+    /// Places the online rival 10 m behind the player in a free lane away from it, set up
+    /// with the opponent's car model `chosenCar` (none: the rival's own car) and avatar
+    /// `sp`. Returns the rival's object, or null when the pool has no rival car.
+    engine::SceneObject* ActivateMulCar(engine::SceneObject* chosenCar,
+                                        const engine::AssetRef<engine::Sprite>& sp);
     /// Returns everything spawned to the pool.
     void DestroyAllObjects();
     /// The spacing counts from the player's present position.

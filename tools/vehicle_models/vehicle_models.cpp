@@ -630,6 +630,77 @@ Json TrafficTemplate(const TrafficKind& kind, const char* colour) {
     return {{"objects", Json::array({object})}};
 }
 
+/// The online rival: the muscle car's shape in a colour no player car starts with, so it
+/// stands apart from the traffic and from the player's car. Its model parts hang from
+/// "Model", which the rival hides while it carries the opponent's own car; a badge with
+/// the opponent's avatar floats over its roof, facing the chase camera.
+constexpr const char* kRivalPaint = "#e0245e";
+constexpr std::size_t kRivalShape = 5; // the muscle car
+
+Json RivalTemplate() {
+    const VehicleShape& s = kPlayerCars[kRivalShape].shape;
+    Json parts = VehicleParts(s, kRivalPaint, false);
+    Json model = {{"name", "Model"}, {"children", Json::array()}};
+    Json rest = Json::array();
+    for (Json& part : parts) {
+        const std::string name = part["name"];
+        if (name == "veh_shadow" || name == "Collider")
+            rest.push_back(part);
+        else
+            model["children"].push_back(part);
+    }
+    // 1.3 m across (a canvas unit is 1.3 cm), 0.9 m over the roof.
+    const float badgeY = s.roofHeight + 0.9f;
+    auto rect = [](float size) {
+        return Json{{"type", "RectTransform"},
+                    {"anchorMin", Json::array({0.5f, 0.5f})},
+                    {"anchorMax", Json::array({0.5f, 0.5f})},
+                    {"pivot", Json::array({0.5f, 0.5f})},
+                    {"anchoredPosition", Json::array({0, 0})},
+                    {"sizeDelta", Json::array({size, size})}};
+    };
+    Json avatar = {{"name", "Avatar"},
+                   {"components", Json::array({rect(88.0f),
+                                               {{"type", "Image"},
+                                                {"color", "#ffffff"},
+                                                {"preserveAspect", true},
+                                                {"raycastTarget", false}}})}};
+    Json badge = {
+        {"name", "AvatarBadge"},
+        {"active", false},
+        {"position", Vec(0, badgeY, 0)},
+        {"scale", Vec(0.013f, 0.013f, 0.013f)},
+        {"components",
+         Json::array({rect(100.0f),
+                      {{"type", "Canvas"}, {"renderMode", "WorldSpace"}},
+                      {{"type", "Image"}, {"color", "#f5a524"}, {"raycastTarget", false}}})},
+        {"children", Json::array({avatar})}};
+    Json children = Json::array({model});
+    for (Json& part : rest)
+        children.push_back(part);
+    children.push_back(badge);
+    Json object = {
+        {"name", "Rival"},
+        {"tag", "RivalCar"},
+        {"components",
+         Json::array({{{"type", "RigidBody"},
+                       {"mass", 1000},
+                       {"useGravity", false},
+                       {"drag", 0.1f},
+                       {"angularDrag", 0},
+                       {"sleepThreshold", 0},
+                       {"constraints", Json::array({"FreezePositionY", "FreezeRotation"})}},
+                      {{"type", "SpawnableObjectType"}},
+                      {{"type", "RivalCar"},
+                       {"clampSpeedAt", 300},
+                       {"defaultModel", {{"ref", "#model"}}},
+                       {"playerAvatarImg", {{"ref", "#avatar"}}}}})},
+        {"children", children}};
+    object["children"][0]["id"] = "model";
+    object["children"].back()["children"][0]["id"] = "avatar";
+    return {{"objects", Json::array({object})}};
+}
+
 bool WriteModel(modelkit::GeneratedFiles& files, const std::string& name, const MeshBuilder& mb) {
     std::vector<unsigned char> bytes;
     std::string error;
@@ -655,9 +726,9 @@ int main(int argc, char** argv) {
         return 2;
     const fs::path& out = options.out;
     const fs::path& check = options.check;
-    modelkit::GeneratedFiles files(
-        out, "vehicle_models",
-        {"models/vehicles", "models/pickups", "templates/cars", "templates/traffic"});
+    modelkit::GeneratedFiles files(out, "vehicle_models",
+                                   {"models/vehicles", "models/pickups", "templates/cars",
+                                    "templates/traffic", "templates/rival"});
     files.ClearFolders();
 
     bool ok = WriteModel(files, "tyre", BuildTyre());
@@ -685,6 +756,8 @@ int main(int argc, char** argv) {
                                      (std::string(kind.name) + std::to_string(c + 1) + ".json"),
                                  TrafficTemplate(kind, kind.colours[c]).dump(1) + "\n");
     }
+    ok = ok && files.WriteText(fs::path("templates") / "rival" / "RivalCar.json",
+                               RivalTemplate().dump(1) + "\n");
     if (!ok || !files.Ok())
         return 1;
     if (!check.empty())

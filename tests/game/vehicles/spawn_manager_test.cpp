@@ -4,6 +4,7 @@
 #include "game/vehicles/spawn_manager.hpp"
 
 #include "game/core/lane_layout.hpp"
+#include "game/vehicles/rival_car.hpp"
 #include "tests/game/vehicles/road_fixture.hpp"
 #include "tests/support/param_name.hpp"
 
@@ -478,7 +479,9 @@ TEST_F(SpawnManagerTest, CheckpointsLieTheBetDistanceOrTheSceneDistanceApart) {
 // The online rival starts 10 m behind the car, in a free lane other than the car's, marked
 // for its own pool and known by its tag; it is no part of the spawned traffic.
 TEST_F(SpawnManagerTest, TheRivalStartsBehindTheCarInAnotherLane) {
-    Stock(ObjectType::MultModeCar, Template(ObjectType::TrafficVehicle), 1);
+    engine::SceneObject& templ = Template(ObjectType::MultModeCar, true);
+    templ.AddComponent<game::RivalCar>();
+    Stock(ObjectType::MultModeCar, templ, 1);
     pool->FillPools();
     Run({});
     for (int playerLane : {0, 4, 7, 10, 14}) {
@@ -489,7 +492,7 @@ TEST_F(SpawnManagerTest, TheRivalStartsBehindTheCarInAnotherLane) {
         ASSERT_TRUE(rival->ActiveSelf());
         EXPECT_TRUE(rival->CompareTag("RivalCar"));
         EXPECT_EQ(rival->FindComponent<game::SpawnableObjectType>()->type, ObjectType::MultModeCar);
-        auto* car = rival->FindComponent<game::OpponentMovement>();
+        auto* car = rival->FindComponent<game::RivalCar>();
         EXPECT_NE(car->CurrentLane(), game::LaneLayout::TrafficLaneOf(playerLane));
         EXPECT_LT(car->CurrentLane(), 4);
         EXPECT_NEAR(rival->GetTransform().Position().z, 490.0f, 1.0f);
