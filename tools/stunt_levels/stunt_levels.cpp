@@ -1518,8 +1518,9 @@ Json BikeTemplate(const BikeStyle& s) {
                             {"wheelB", Ref("#wb")},
                             {"RearMudGuard", Ref("#guard")},
                             {"Exaust", Ref("#exhaust")},
-                            // The visuals' pivot is their centre: seated one radius up.
-                            {"wheelRadius", R(kWheelRadius + 0.4f)},
+                            // The visuals' pivot is their centre, to sit one radius over
+                            // the ground; the controller lifts a seated visual 0.4 m more.
+                            {"wheelRadius", R(kWheelRadius - 0.4f)},
                             {"com", V(0, -3.5, 0)},
                             {"readKeys", false}});
     auto curve = [](double a, double b) {
