@@ -73,7 +73,8 @@ void Autopilot::OnPhysicsStep() {
 
 void Autopilot::Look(const PlayerMovement& car, const SpawnManager& spawner) {
     const engine::Vector3 at = car.Object().GetTransform().Position();
-    const float look = std::max(kMinLook, car.Speed() * kLookSeconds);
+    // Far enough to see a clear stretch for nitro, even at top speed.
+    const float look = std::max({kMinLook, kNitroClear, car.Speed() * kLookSeconds});
     for (LaneView& lane : lanes_)
         lane = LaneView{look, 0, false};
     for (const engine::Ref<engine::SceneObject>& ref : spawner.ActiveOpponents()) {
