@@ -35,8 +35,9 @@ void BM_RacerFrame(benchmark::State& state) {
             state.SkipWithError(error.empty() ? "the race did not start" : error.c_str());
             return;
         }
-        // The traffic asked for, spread over the road ahead, then a few seconds so that
-        // every pool and list has been used at its size.
+        // The traffic asked for, spread over the road ahead, then two minutes of racing:
+        // the road's block pools grow on demand (a block kind met more often at once than
+        // it has copies) and reach their working size in that time.
         if (game::GamePlay* session = game::GamePlay::FindInstance())
             if (game::SpawnManager* spawner = session->spawnManager.Get())
                 spawner->SpawnTrafficRandomly(0.0f, static_cast<int>(state.range(0)), 12.0f);
