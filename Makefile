@@ -15,6 +15,8 @@ WERROR ?= $(if $(filter true 1,$(CI)),ON,OFF)
 # (as CI makes) reuses the objects built here from the same sources.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
+# A sanitize and a release tree of the whole game are more than ccache's default 5 GB.
+export CCACHE_MAXSIZE ?= 12G
 
 .PHONY: play test deps build install bench debug format format-check clean
 
