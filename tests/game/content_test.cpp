@@ -3,21 +3,12 @@
 // no error line. A typo in a component or field name, a bad value or a broken reference in
 // any of them fails here instead of as one line in a run that still ends well.
 
-#include "engine/audio/audio_system.hpp"
 #include "engine/core/calendar.hpp"
-#include "engine/input/input.hpp"
-#include "engine/physics/physics_system.hpp"
-#include "engine/render/renderer.hpp"
-#include "engine/scene/resources.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/template_library.hpp"
 #include "engine/services/local_advertising.hpp"
 #include "engine/services/local_game_services.hpp"
-#include "engine/tween/tween_system.hpp"
-#include "engine/ui/event_system.hpp"
-#include "engine/ui/ui_system.hpp"
 #include "game/data/player_data_persistant.hpp"
-#include "game/game.hpp"
 #include "game/services/play_game_center_manager.hpp"
 #include "game/services/service_settings.hpp"
 #include "game/session/configurations.hpp"
@@ -71,27 +62,17 @@ std::vector<ContentFile> ContentFiles() {
     return files;
 }
 
-// The modules the game's executable runs with.
+// The modules the game's executable runs with, and the platform services its host starts.
 class ContentTest : public lanefire::test::EngineTest {
 protected:
-    engine::Input input{engine};
-    engine::PhysicsSystem physics{engine};
-    engine::TweenSystem tweens{engine};
-    std::unique_ptr<engine::AudioSystem> audio =
-        engine::AudioSystem::Create(engine, engine::AudioBackend::Loopback);
-    engine::Resources resources{AssetsDir()};
-    engine::TemplateLibrary templates{engine, AssetsDir(), &resources};
-    engine::SceneManager scenes{engine, AssetsDir() / "scenes/scenes.json", &resources};
-    std::unique_ptr<engine::Renderer> renderer = engine::Renderer::CreateNull(engine);
-    std::unique_ptr<engine::UiSystem> ui = engine::UiSystem::Create(engine);
-    engine::EventSystem events{engine};
+    lanefire::test::GameModules modules{engine};
+    engine::SceneManager& scenes = modules.scenes;
+    engine::TemplateLibrary& templates = modules.templates;
     engine::FixedCalendar calendar{{2025, 10, 2, 18, 40, 0}};
     std::unique_ptr<engine::LocalAdvertising> adverts;
     std::unique_ptr<engine::LocalGameServices> services;
 
     ContentTest() {
-        game::Setup(engine);
-        engine.SetService(&resources);
         engine.SetService<engine::Calendar>(&calendar);
         game::Configurations::SetInstance(nullptr);
         game::ServiceSettings::SetInstance(nullptr);
@@ -113,7 +94,6 @@ protected:
         services.reset();
         adverts.reset();
         engine.SetService<engine::Calendar>(nullptr);
-        engine.SetService<engine::Resources>(nullptr);
         game::Configurations::SetInstance(nullptr);
         game::ServiceSettings::SetInstance(nullptr);
         game::PlayerDataPersistant::ResetInstance();
