@@ -5,6 +5,7 @@
 
 #include "engine/input/input.hpp"
 #include "engine/input/input_driver.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
@@ -14,6 +15,7 @@
 #include "game/core/input_mode.hpp"
 #include "game/core/time_manager.hpp"
 #include "game/data/player_data_persistant.hpp"
+#include "game/data/player_prefz.hpp"
 #include "game/services/play_game_center_manager.hpp"
 #include "game/session/game_play.hpp"
 #include "game/session/race_start.hpp"
@@ -275,6 +277,11 @@ TEST_F(RaceDisplayTest, EscapePausesAndResumeComesBackToSlowMotion) {
     EXPECT_TRUE(Time().IsGamePaused());
     EXPECT_EQ(Time().EngineTimeScale(), 0.0f);
     EXPECT_TRUE(PausePopupShown());
+    // The popup draws over the display: its figures and controls do not show through.
+    const auto* popupCanvas = engine.Find("UIManager/PopupCanvas")->FindComponent<engine::Canvas>();
+    const auto* pageCanvas = engine.Find(kPage)->FindComponent<engine::Canvas>();
+    ASSERT_TRUE(popupCanvas && pageCanvas);
+    EXPECT_GT(popupCanvas->sortingOrder, pageCanvas->sortingOrder);
     const float timer = session->GamePlayTime();
     const std::int32_t distance = page->interfaceDistance;
     Step(60);
@@ -475,6 +482,11 @@ TEST_F(RaceDisplayTest, TheResultsScoreTheRunOnce) {
         const std::int32_t best =
             mode < profile.GameModeScores().size() ? profile.GameModeScores()[mode] : 0;
         EXPECT_EQ(best, c.bestStored ? c.score : 0);
+        // In the store at once, not only when the game goes to the background: a game
+        // closed on the results keeps them.
+        EXPECT_EQ(prefs.GetInt(game::PlayerDataPersistant::_COINS), 1000 + c.coins);
+        EXPECT_EQ(game::PlayerPrefz::GetIntArray(game::PlayerDataPersistant::GAME_MODE_SCORES),
+                  profile.GameModeScores());
         EXPECT_EQ(profile.LevelProgress() > progress, c.progressGrows);
         EXPECT_EQ(page->timeHighSpeed, 0.0f);
         // Asked again (a second decline, a late timer), the run is not paid again.
@@ -524,6 +536,7 @@ TEST_F(RaceDisplayTest, TheContinueCostsCoinsOnceAndRacesOnWithTenSeconds) {
     results->OnClickAgainstCoins();
     results->OnClickAgainstCoins(); // a second press in the same frame
     EXPECT_EQ(profile.Coins(), 150);
+    EXPECT_EQ(prefs.GetInt(game::PlayerDataPersistant::_COINS), 150) << "stored at once";
     EXPECT_FALSE(Showing("GameOver"));
     EXPECT_FALSE(page->gameOverPageShown);
     EXPECT_FALSE(Time().IsGamePaused());
