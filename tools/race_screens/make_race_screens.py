@@ -172,8 +172,9 @@ def signs():
 
 def top_bar():
     coins = obj("Coins", [corner([MARGIN, -TOP], [300, 100], [0, 1]), sliced(GLASS, False)], [
+        # The menus' coin: a gold disc with a darker middle.
         obj("Coin", [rect([24, 0], [56, 56], [0, 0.5], pivot=[0, 0.5]), sliced(GOLD, False)], [
-            obj("Mark", [stretch(), text("C", 36, ACCENT_DARK, bold=True)]),
+            obj("Inner", [stretch(11), sliced("#e0a800", False)]),
         ]),
         obj("Count", [rect([52, 0], [-128, 0], [0, 0], [1, 1]),
                       text("0", 56, GOLD, "MiddleLeft", bold=True)], id="coinsText"),
@@ -189,9 +190,14 @@ def top_bar():
                           sliced(GLASS, False)], [
         obj("Time", [stretch(), text("00:00:00", 52, ACCENT, bold=True)], id="timeText"),
     ], id="timerObj")
-    pause = button("Pause", "II", corner([-MARGIN, -TOP], [120, 120], [1, 1]),
+    pause = button("Pause", "", corner([-MARGIN, -TOP], [120, 120], [1, 1]),
                    primary=False, size=52, nav="None", onClick=[call("PauseClicked")])
     pause["id"] = "pauseButton"
+    # The pause sign (Bootstrap Icons, see assets/CREDITS.md) in place of a label.
+    pause["children"][0] = obj("Icon", [rect([0, 0], [72, 72]),
+                                        {"type": "Image", "sprite": "textures/ui/icons/pause",
+                                         "color": INK, "preserveAspect": True,
+                                         "raycastTarget": False}])
     quit_ = button("Quit", "Quit", corner([-MARGIN, -TOP], [200, 110], [1, 1]),
                    primary=False, nav="None", onClick=[call("OnClickQuitMulti")])
     quit_["id"] = "quitBtn"

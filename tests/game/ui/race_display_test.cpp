@@ -23,6 +23,7 @@
 #include "game/ui/game_over_page.hpp"
 #include "game/ui/game_utils.hpp"
 #include "game/ui/in_game_ui_page.hpp"
+#include "game/ui/ui_manager.hpp"
 #include "game/vehicles/player_movement.hpp"
 #include "tests/game/session/racer_fixture.hpp"
 #include "tests/support/source_dir.hpp"
@@ -242,6 +243,26 @@ TEST_F(RaceDisplayTest, EachControlLayoutReachesTheCar) {
             ASSERT_TRUE(ui().Release(path));
             EXPECT_FALSE(session->Player()->*control.flag);
         }
+    }
+}
+
+// A layout chosen in the pause popup shows its controls on the display at once, not only
+// in the next run.
+TEST_F(RaceDisplayTest, ALayoutChosenWhilePausedShowsAtOnce) {
+    StartRun(GameMode::Single);
+    ASSERT_TRUE(Showing("Buttons"));
+    keys().Tap(engine::KeyCode::Escape);
+    Step(2);
+    ASSERT_TRUE(PausePopupShown());
+    auto* menus = engine.Find("UIManager")->FindComponent<game::UIManager>();
+    ASSERT_NE(menus, nullptr);
+    const char* layouts[] = {"Tilt", "Buttons", "AutoAccelerate"};
+    for (int mode : {2, 0, 1}) {
+        inputMode.mode = static_cast<game::InputMode>(mode);
+        menus->SetInputMode(mode);
+        Step();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Showing(layouts[i]), i == mode) << "mode " << mode << ", " << layouts[i];
     }
 }
 
