@@ -209,6 +209,9 @@ int RunGame(const char* argv0, const CommandLine& options,
                 return host->ScriptShotWritten(why);
             };
         }
+        scriptHost.setAutopilot = [&runner](bool on, std::string& why) {
+            return game::SetAutopilot(runner.GetEngine(), on, why);
+        };
         script.emplace(runner.GetEngine(), std::move(steps), std::move(scriptHost));
     }
     engine::FrameHooks hooks = display->Hooks();

@@ -54,6 +54,7 @@
 #include "game/track/road_works.hpp"
 #include "game/track/track.hpp"
 #include "game/track/track_controller.hpp"
+#include "game/tween/arrive_on_show.hpp"
 #include "game/tween/move_helper_gen.hpp"
 #include "game/tween/rotate_helper.hpp"
 #include "game/tween/scale_helper2.hpp"
@@ -195,6 +196,7 @@ void RegisterComponents() {
     // Tween helpers.
     ComponentRegistry::Register<MoveHelperGen>();
     ComponentRegistry::Register<ScaleHelper2>();
+    ComponentRegistry::Register<ArriveOnShow>();
     ComponentRegistry::Register<RotateHelper>();
     // Data assets named by scene files.
     engine::Resources::RegisterType<Configurations>();

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes the effects' textures under assets/textures/fx/ (standard library only).
+"""Makes the effects' and the interface's textures under assets/textures/ (standard library only).
 
     tools/fx_textures.py            # writes them
     tools/fx_textures.py --check    # exits 1 when a file differs from what it would write
@@ -7,9 +7,17 @@
 shield.png: 64 x 64, white with an alpha pattern of soft diagonal bands and a faint ripple;
 the shield bubble's material tints it and its ShieldMovem scrolls it sideways, so the
 bands slide round the car. The bands repeat across the texture, so it tiles.
+
+ui/rounded.png, ui/rounded_small.png: white rounded rectangles (corner radius 24 and 12
+pixels, edges smoothed over a pixel) with a nine-slice border just wider than the corner in
+their .sprite.json, so an Image of type Sliced draws a panel or a button of any size with
+round corners in the image's own colour (one canvas unit per pixel at 1920 x 1080).
+ui/outline.png: a 5-pixel white ring with the same corners, sliced without its middle, for
+the focus frame drawn just outside a widget.
 """
 
 import argparse
+import json
 import math
 import pathlib
 import struct
@@ -45,7 +53,42 @@ def shield():
     return png(size, size, rows)
 
 
-TEXTURES = {"textures/fx/shield.png": shield}
+def rounded_alpha(size, radius, x, y, ring=None):
+    """Coverage of pixel (x, y) by a rounded square filling the image (a ring of width
+    `ring` along its edge when given), from the signed distance to its outline."""
+    half = size / 2
+    qx = abs(x + 0.5 - half) - (half - radius)
+    qy = abs(y + 0.5 - half) - (half - radius)
+    outside = math.hypot(max(qx, 0.0), max(qy, 0.0)) + min(max(qx, qy), 0.0) - radius
+    alpha = min(1.0, max(0.0, 0.5 - outside))
+    if ring is not None:
+        alpha *= min(1.0, max(0.0, 0.5 + outside + ring))
+    return alpha
+
+
+def rounded_png(size, radius, ring=None):
+    rows = []
+    for y in range(size):
+        row = bytearray()
+        for x in range(size):
+            row += bytes([255, 255, 255, round(rounded_alpha(size, radius, x, y, ring) * 255)])
+        rows.append(row)
+    return png(size, size, rows)
+
+
+def sidecar(border):
+    return (json.dumps({"pixelsPerUnit": 100, "border": [border] * 4}) + "\n").encode()
+
+
+TEXTURES = {
+    "textures/fx/shield.png": shield,
+    "textures/ui/rounded.png": lambda: rounded_png(64, 24),
+    "textures/ui/rounded.sprite.json": lambda: sidecar(26),
+    "textures/ui/rounded_small.png": lambda: rounded_png(32, 12),
+    "textures/ui/rounded_small.sprite.json": lambda: sidecar(13),
+    "textures/ui/outline.png": lambda: rounded_png(72, 28, ring=5),
+    "textures/ui/outline.sprite.json": lambda: sidecar(30),
+}
 
 
 def main():

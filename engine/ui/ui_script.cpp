@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 namespace engine {
@@ -230,6 +231,50 @@ bool ParseLine(std::string_view text, int line, UiScriptStep& step, std::string&
         }
         return true;
     }
+    if (command == "expect-number") {
+        // TARGET OP VALUE, read from the right: a path or a text may hold spaces.
+        const std::size_t valueAt = rest.find_last_of(' ');
+        const std::string_view value =
+            valueAt == std::string_view::npos ? rest : rest.substr(valueAt + 1);
+        std::string_view head =
+            valueAt == std::string_view::npos ? std::string_view() : Trim(rest.substr(0, valueAt));
+        const std::size_t opAt = head.find_last_of(' ');
+        const std::string_view op =
+            opAt == std::string_view::npos ? std::string_view() : head.substr(opAt + 1);
+        rest = opAt == std::string_view::npos ? std::string_view() : Trim(head.substr(0, opAt));
+        if (op == "=")
+            step.compare = UiScriptStep::Compare::Equal;
+        else if (op == ">")
+            step.compare = UiScriptStep::Compare::Above;
+        else if (op == "<")
+            step.compare = UiScriptStep::Compare::Below;
+        else {
+            why = "write the target, then =, > or <, then a whole number or pref:KEY";
+            return false;
+        }
+        constexpr std::string_view kPref = "pref:";
+        if (value.starts_with(kPref) && value.size() > kPref.size()) {
+            step.prefKey = std::string(value.substr(kPref.size()));
+        } else {
+            const auto [end, ec] =
+                std::from_chars(value.data(), value.data() + value.size(), step.number);
+            if (ec != std::errc() || end != value.data() + value.size()) {
+                why = "compare with a whole number or pref:KEY";
+                return false;
+            }
+        }
+        return needTarget(Kind::Number);
+    }
+    if (command == "autopilot") {
+        step.kind = Kind::Autopilot;
+        const std::string_view state = Word(rest);
+        if ((state != "on" && state != "off") || !rest.empty()) {
+            why = "write autopilot on or autopilot off";
+            return false;
+        }
+        step.on = state == "on";
+        return true;
+    }
     if (command == "screenshot") {
         step.kind = Kind::Screenshot;
         step.file = std::string(rest);
@@ -240,8 +285,29 @@ bool ParseLine(std::string_view text, int line, UiScriptStep& step, std::string&
         return true;
     }
     why = "no such step (the steps are click, tap, press, button, wait, wait-for, expect, "
-          "expect-not, expect-pref, screenshot)";
+          "expect-not, expect-pref, expect-number, autopilot, screenshot)";
     return false;
+}
+
+// The number a label shows: its first run of digits, group commas skipped ("Wallet
+// 12,340" shows 12340), with a minus sign just before it.
+bool ShownNumber(std::string_view text, long long& out) {
+    const std::size_t first = text.find_first_of("0123456789");
+    if (first == std::string_view::npos)
+        return false;
+    long long value = 0;
+    for (std::size_t i = first; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (value > (std::numeric_limits<long long>::max() - 9) / 10)
+                return false;
+            value = value * 10 + (c - '0');
+        } else if (!(c == ',' && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9')) {
+            break;
+        }
+    }
+    out = first > 0 && text[first - 1] == '-' ? -value : value;
+    return true;
 }
 
 // Whether the top of what is under `at` belongs with `object`: the object itself, inside
@@ -485,6 +551,63 @@ bool UiScriptRunner::Step(const UiScriptStep& step, bool& done) {
         if (held != step.value) {
             std::string why = "the store holds ";
             why.append(held);
+            Fail(step, why);
+            return false;
+        }
+        done = true;
+        return true;
+    }
+    case Kind::Number: {
+        std::string why;
+        const SceneObject* object = FindTarget(engine_, step.target, false, why);
+        if (!object) {
+            Fail(step, why);
+            return false;
+        }
+        const auto* label = object->FindComponent<Text>();
+        long long shown = 0;
+        if (!label || !ShownNumber(label->text, shown)) {
+            std::string line = "it shows no number";
+            if (label)
+                line.append(" (\"").append(label->text).append("\")");
+            Fail(step, line);
+            return false;
+        }
+        long long wanted = step.number;
+        if (!step.prefKey.empty()) {
+            const auto* store = engine_.GetService<PreferenceStore>();
+            if (!store || store->Kind(step.prefKey) != PreferenceKind::Int) {
+                std::string line = "the store holds no whole number under \"";
+                line.append(step.prefKey).append("\"");
+                Fail(step, line);
+                return false;
+            }
+            wanted = store->GetInt(step.prefKey);
+        }
+        using Compare = UiScriptStep::Compare;
+        const bool holds = step.compare == Compare::Equal   ? shown == wanted
+                           : step.compare == Compare::Above ? shown > wanted
+                                                            : shown < wanted;
+        if (!holds) {
+            std::string line = "it shows ";
+            line.append(std::to_string(shown))
+                .append(step.compare == Compare::Equal   ? ", not "
+                        : step.compare == Compare::Above ? ", not above "
+                                                         : ", not below ")
+                .append(std::to_string(wanted));
+            Fail(step, line);
+            return false;
+        }
+        done = true;
+        return true;
+    }
+    case Kind::Autopilot: {
+        if (!host_.setAutopilot) {
+            Fail(step, "this run has no driver to hand the wheel to");
+            return false;
+        }
+        std::string why;
+        if (!host_.setAutopilot(step.on, why)) {
             Fail(step, why);
             return false;
         }

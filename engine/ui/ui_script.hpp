@@ -39,7 +39,11 @@ struct UiScriptStep {
         ExpectNot,  // the target does not show now
         ExpectPref, // the store holds `value` under `key`
         Screenshot, // a picture of the coming frame goes to `file`
+        Number,     // the number the target shows compares with `value` or a stored one
+        Autopilot,  // the host's driver takes the wheel (`on`) or hands it back
     };
+    /// How a Number step compares.
+    enum class Compare { Equal, Above, Below };
     Kind kind = Kind::Wait;
     /// 1-based line in the file, and the line as written (trimmed).
     int line = 0;
@@ -52,6 +56,11 @@ struct UiScriptStep {
     std::string prefKey;
     std::string value;
     std::string file;
+    Compare compare = Compare::Equal;
+    /// Number: compare with the integer stored under `prefKey` when it is not empty, else
+    /// with `number`.
+    long long number = 0;
+    bool on = false;
 };
 
 struct UiScript {
@@ -69,6 +78,9 @@ struct UiScriptHost {
     std::function<void(const std::string& file)> requestScreenshot;
     /// After that frame: whether it was written (else `error` says why).
     std::function<bool(std::string& error)> screenshotWritten;
+    /// Gives the wheel of the runs now going and the ones started after to the game's own
+    /// driver, or gives it back. Empty: autopilot steps fail.
+    std::function<bool(bool on, std::string& error)> setAutopilot;
 };
 
 /// Runs a script over an engine, one call per frame, before the frame: it queues that

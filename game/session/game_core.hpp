@@ -42,6 +42,9 @@ public:
     /// The screen should never dim during play; false while the application is in the
     /// background (the system's own setting applies then).
     bool screenNeverSleeps = false;
+    /// The game's own driver takes the wheel of every run started from now on (the
+    /// menus' runs too); set by StartRace and SetAutopilot.
+    bool autopilotRuns = false;
 
     /// Traffic and player lane factors (the road's LaneLayout).
     static constexpr const std::array<float, LANE_COUNT>& lanes = LaneLayout::lanes;

@@ -115,6 +115,7 @@ bool MenuRaceLink::StartRun(std::string& error) {
     const GameCore* core = GameCore::FindInstance();
     RaceRequest request;
     request.mode = core ? core->gameMode : GameMode::Single;
+    request.autopilot = core && core->autopilotRuns;
     return StartRace(GetEngine(), request, error);
 }
 

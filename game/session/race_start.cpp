@@ -18,11 +18,39 @@ std::optional<GameMode> GameModeFromName(std::string_view name) {
     return std::nullopt;
 }
 
+namespace {
+
+// The driver sits beside the core: the session swaps cars during a run, and it drives
+// whichever is the run's car.
+void SeatDriver(GameCore& core, bool on) {
+    core.autopilotRuns = on;
+    Autopilot* pilot = core.Object().FindComponent<Autopilot>();
+    if (on && !pilot)
+        core.Object().AddComponent<Autopilot>();
+    else if (!on && pilot)
+        core.GetEngine().Destroy(*pilot);
+}
+
+constexpr const char* kNoRace =
+    "this scene holds no race (it needs the racer's GameCore and GameInitializer)";
+
+} // namespace
+
+bool SetAutopilot(engine::Engine& engine, bool on, std::string& error) {
+    GameCore* core = engine.FindComponent<GameCore>();
+    if (!core) {
+        error = kNoRace;
+        return false;
+    }
+    SeatDriver(*core, on);
+    return true;
+}
+
 bool StartRace(engine::Engine& engine, const RaceRequest& request, std::string& error) {
     GameCore* core = engine.FindComponent<GameCore>();
     GameInitializer* starter = engine.FindComponent<GameInitializer>(true);
     if (!core || !starter) {
-        error = "this scene holds no race (it needs the racer's GameCore and GameInitializer)";
+        error = kNoRace;
         return false;
     }
     if (request.world) {
@@ -35,13 +63,7 @@ bool StartRace(engine::Engine& engine, const RaceRequest& request, std::string& 
         core->SetCurrentWorld(*request.world);
     }
     core->gameMode = request.mode;
-    // The driver sits beside the core: the session swaps cars during a run, and it drives
-    // whichever is the run's car.
-    Autopilot* pilot = core->Object().FindComponent<Autopilot>();
-    if (request.autopilot && !pilot)
-        core->Object().AddComponent<Autopilot>();
-    else if (!request.autopilot && pilot)
-        core->GetEngine().Destroy(*pilot);
+    SeatDriver(*core, request.autopilot);
     if (request.report) {
         RaceStats* stats = core->Object().FindComponent<RaceStats>();
         if (!stats)

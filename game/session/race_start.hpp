@@ -38,4 +38,9 @@ std::optional<GameMode> GameModeFromName(std::string_view name);
 /// configuration's.
 bool StartRace(engine::Engine& engine, const RaceRequest& request, std::string& error);
 
+/// Gives the wheel to the game's own driver (or back to the player) for the run going now
+/// and every run started after it, from the menus or a restart. False, with `error`, when
+/// the scene holds no race.
+bool SetAutopilot(engine::Engine& engine, bool on, std::string& error);
+
 } // namespace game

@@ -300,6 +300,13 @@ void ExtensionMethods::popUp(Object& obj, float startScale, float endScale, floa
         Options(time, EaseType::Spring, LoopType::None, Call(scriptRef, onComplete, paramInt)));
 }
 
+void ExtensionMethods::arriveIn(Object& obj, float startScale, float time) {
+    const Vector3 start = Uniform(startScale);
+    TweenOptions options = Options(time, EaseType::EaseOutBack);
+    options.realTime = true;
+    ScaleFrom(obj, &start, Uniform(1.0f), true, options);
+}
+
 void ExtensionMethods::DreamShow(Object& obj) {
     // Grows back to the x scale on every axis: a squashed object comes back square.
     const Vector3 start = Vector3::Zero();

@@ -83,6 +83,9 @@ struct ExtensionMethods {
                       std::string_view onComplete);
     static void popUp(Object& obj, float startScale, float endScale, float time, Object* scriptRef,
                       std::string_view onComplete, int paramInt);
+    /// An interface panel arriving: shows at `startScale` on every axis and grows to 1,
+    /// a little past it and back, in real time (a pause or slow motion does not hold it).
+    static void arriveIn(Object& obj, float startScale, float time);
     /// Shows and grows from nothing to its x scale on every axis in 1 s, overshooting.
     static void DreamShow(Object& obj);
     /// Shows and shrinks to nothing in 1 s (it stays active).

@@ -125,6 +125,7 @@ void GameOverPage::OnClickAgainstCoins() {
     }
     offerOpen = false;
     profile.SetCoins(profile.Coins() - SAVE_ME_COST);
+    profile.SaveGameData();
     if (InGameUIPage* owner = Page())
         owner->RessurectPlayer();
 }
@@ -217,6 +218,8 @@ void GameOverPage::ComputeProgress() {
         const float factor = GetEngine().Rng().Range(0.001f, 0.005f);
         profile.SetLevelProgress(profile.LevelProgress() + factor * static_cast<float>(distance));
     }
+    // Written at once: a game closed or killed on the results keeps what the run won.
+    profile.SaveGameData();
 }
 
 void GameOverPage::OnFrame() {

@@ -119,7 +119,15 @@ void InGameUIPage::OnDisable() {
 }
 
 void InGameUIPage::ShowInputLayout() {
-    const auto chosen = static_cast<std::size_t>(ReadInputMode(GetEngine()));
+    ShowLayout(static_cast<std::size_t>(ReadInputMode(GetEngine())));
+}
+
+void InGameUIPage::ShowInputMode(int mode) {
+    // The message carries the new layout: the store may not hold it yet.
+    ShowLayout(static_cast<std::size_t>(ClampInputMode(mode)));
+}
+
+void InGameUIPage::ShowLayout(std::size_t chosen) {
     for (std::size_t i = 0; i < inputModeUI.size(); ++i)
         Show(inputModeUI[i], i == chosen);
 }
@@ -414,6 +422,7 @@ void InGameUIPage::Describe(engine::TypeBuilder& b) {
     b.Message<&InGameUIPage::MissionCompleted>("MissionCompleted");
     b.Message<&InGameUIPage::OnRestartRace>("OnRestartRace");
     b.Message<&InGameUIPage::OnClickResume>("OnClickResume");
+    b.Message<&InGameUIPage::ShowInputMode>("ShowInputMode");
 }
 
 } // namespace game

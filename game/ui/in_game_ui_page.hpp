@@ -98,6 +98,9 @@ public:
     void RessurectPlayer();
     /// From the pause panel: the panel goes and the run races on.
     void OnClickResume();
+    /// The screen manager's news of a new control layout (chosen in the pause popup, say):
+    /// its on-screen controls show at once.
+    void ShowInputMode(int mode);
     void OnRestartRace() { interfaceDistance = 0; }
     /// The gauges, as the session fills them (0 to 1).
     void SetNitroFill(float value);
@@ -148,6 +151,7 @@ private:
     void RefreshLabels();
     void RefreshDistanceAndClock();
     void ShowInputLayout();
+    void ShowLayout(std::size_t chosen);
     engine::Routine PauseAtEndOfFrame();
     engine::Routine ForgetQuitAsk();
 

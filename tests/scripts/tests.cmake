@@ -1,6 +1,7 @@
 # The interface scripts of tests/scripts, each run headless over the real game by
-# `lanefire --script` in a data folder of its own (made empty first). settings_kept.uis
-# reads what settings_change.uis stored, in a second start of the game on the same folder.
+# `lanefire --script` in the racer's scene and a data folder of its own (made empty first).
+# settings_kept.uis reads what settings_change.uis stored, and run_kept.uis what
+# whole_run.uis won, in a second start of the game on the same folder.
 set(LANEFIRE_SCRIPT_DATA "${CMAKE_CURRENT_BINARY_DIR}/test-data/scripts")
 
 function(lanefire_script_test name)
@@ -10,8 +11,8 @@ function(lanefire_script_test name)
   endif()
   set(folder "${LANEFIRE_SCRIPT_DATA}/${ARG_FOLDER}")
   add_test(NAME ui_script_${name}
-           COMMAND lanefire --headless --script "${CMAKE_CURRENT_SOURCE_DIR}/scripts/${name}.uis"
-                   --data-dir "${folder}")
+           COMMAND lanefire --headless --scene Racer
+                   --script "${CMAKE_CURRENT_SOURCE_DIR}/scripts/${name}.uis" --data-dir "${folder}")
   set_tests_properties(ui_script_${name} PROPERTIES ENVIRONMENT "${LANEFIRE_TEST_ENV}"
                        PASS_REGULAR_EXPRESSION "script .* passed")
   if(ARG_SETUP)
@@ -32,17 +33,19 @@ lanefire_script_test(menus_tour)
 lanefire_script_test(play_race)
 lanefire_script_test(settings_change SETUP ui_settings_stored)
 lanefire_script_test(settings_kept FOLDER settings_change REQUIRES ui_settings_stored)
+lanefire_script_test(whole_run SETUP ui_run_won)
+lanefire_script_test(run_kept FOLDER whole_run REQUIRES ui_run_won)
 
 # A failing step ends the run with exit code 1 and a line naming the step.
 file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/scripts/failing.uis"
      "wait-for text:Play\n# the landing page has no such button\nclick text:Nowhere\n")
 add_test(NAME ui_script_failure_names_step
-         COMMAND lanefire --headless --script "${CMAKE_CURRENT_BINARY_DIR}/scripts/failing.uis"
+         COMMAND lanefire --headless --scene Racer --script "${CMAKE_CURRENT_BINARY_DIR}/scripts/failing.uis"
                  --data-dir "${LANEFIRE_SCRIPT_DATA}/failing")
 set_tests_properties(ui_script_failure_names_step PROPERTIES ENVIRONMENT "${LANEFIRE_TEST_ENV}"
   WILL_FAIL TRUE)
 add_test(NAME ui_script_failure_line
-         COMMAND lanefire --headless --script "${CMAKE_CURRENT_BINARY_DIR}/scripts/failing.uis"
+         COMMAND lanefire --headless --scene Racer --script "${CMAKE_CURRENT_BINARY_DIR}/scripts/failing.uis"
                  --data-dir "${LANEFIRE_SCRIPT_DATA}/failing-line")
 set_tests_properties(ui_script_failure_line PROPERTIES ENVIRONMENT "${LANEFIRE_TEST_ENV}"
   PASS_REGULAR_EXPRESSION "failed at line 3: `click text:Nowhere`: nothing shows the text \"Nowhere\"")
@@ -50,12 +53,12 @@ set_tests_properties(ui_script_failure_line PROPERTIES ENVIRONMENT "${LANEFIRE_T
 # A script that does not parse is refused before the game runs, naming the line.
 file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/scripts/unparsable.uis" "wait 1\nwait soon\n")
 add_test(NAME ui_script_parse_error_line
-         COMMAND lanefire --headless --script "${CMAKE_CURRENT_BINARY_DIR}/scripts/unparsable.uis"
+         COMMAND lanefire --headless --scene Racer --script "${CMAKE_CURRENT_BINARY_DIR}/scripts/unparsable.uis"
                  --data-dir "${LANEFIRE_SCRIPT_DATA}/unparsable")
 set_tests_properties(ui_script_parse_error_line PROPERTIES ENVIRONMENT "${LANEFIRE_TEST_ENV}"
   PASS_REGULAR_EXPRESSION "unparsable.uis line 2: `wait soon`: the seconds must be a number")
 add_test(NAME ui_script_parse_error_exit
-         COMMAND lanefire --headless --script "${CMAKE_CURRENT_BINARY_DIR}/scripts/unparsable.uis"
+         COMMAND lanefire --headless --scene Racer --script "${CMAKE_CURRENT_BINARY_DIR}/scripts/unparsable.uis"
                  --data-dir "${LANEFIRE_SCRIPT_DATA}/unparsable-exit")
 set_tests_properties(ui_script_parse_error_exit PROPERTIES ENVIRONMENT "${LANEFIRE_TEST_ENV}"
   WILL_FAIL TRUE)

@@ -25,7 +25,10 @@ import sys
 ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
 sys.path.insert(0, str(ROOT / "tools" / "ui_demo"))
 from make_ui_demo import (ACCENT, ACCENT_DARK, INK, MUTED, PANEL,  # noqa: E402
-                          PANEL_LIGHT, image, obj, rect, stretch, text, tints)
+                          PANEL_LIGHT, image, obj, rect, sliced, stretch, text,
+                          tints)
+sys.path.insert(0, str(ROOT / "tools" / "racer_menus"))
+from make_racer_menus import arrive, focus_frame  # noqa: E402
 
 GREEN = "#3ecf72"
 RED = "#ff5566"
@@ -60,8 +63,10 @@ def button(name, label, where, primary=True, size=44, nav="Automatic", **events)
     ink = ACCENT_DARK if primary else INK
     b = {"type": "Button", "colors": tints(), "navigation": nav}
     b.update(events)
-    return obj(name, [where, image(colour), b],
-               [obj("Label", [stretch(), text(label, size, ink, bold=True)])])
+    # On an accent button an accent outline would not show: ink there.
+    frame, outline = focus_frame(INK if primary else ACCENT)
+    return obj(name, [where, sliced(colour), b, frame],
+               [obj("Label", [stretch(), text(label, size, ink, bold=True)]), outline])
 
 
 def hold(name, label, where, method, colour=PANEL_LIGHT, ink=INK, size=40, extra=None):
@@ -69,14 +74,17 @@ def hold(name, label, where, method, colour=PANEL_LIGHT, ink=INK, size=40, extra
     `method(false)` when it lets go. Out of keyboard navigation: the keys drive the car."""
     b = {"type": "Button", "colors": tints(), "navigation": "None",
          "onPress": [call(method, bool=True)], "onRelease": [call(method, bool=False)]}
-    return obj(name, [where, image(colour), b],
+    # No outline (they never take the focus), but the press shows.
+    frame, _ = focus_frame(ACCENT)
+    del frame["frame"]
+    return obj(name, [where, sliced(colour), b, frame],
                [obj("Label", [stretch(), text(label, size, ink, bold=True)]), *(extra or [])])
 
 
 def gauge(fill_id, colour):
     """A bar along the bottom of a control, filled by the session."""
     return obj("Gauge", [rect([0, 12], [-32, 14], [0, 0], [1, 0], [0.5, 0]),
-                         image("#0b1020", False)], [
+                         sliced("#0b1020", False, "textures/ui/rounded_small")], [
         obj("Fill", [stretch(), {"type": "Image", "color": colour, "imageType": "Filled",
                                  "fillMethod": "Horizontal", "fillOrigin": 0,
                                  "fillAmount": 0, "raycastTarget": False}], id=fill_id),
@@ -138,7 +146,7 @@ def boosts():
 
 
 def mini_timer(name, title, colour, ink, x, high_speed, timer_id):
-    return obj(name, [rect([x, -TOP - 240], [400, 116], [0.5, 1]), image(colour, False)], [
+    return obj(name, [rect([x, -TOP - 240], [400, 116], [0.5, 1]), sliced(colour, False)], [
         obj("Title", [rect([0, 24], [-24, 48], [0, 0.5], [1, 0.5]),
                       text(title, 36, ink, bold=True)]),
         obj("Seconds", [rect([0, -26], [-24, 48], [0, 0.5], [1, 0.5]),
@@ -153,7 +161,7 @@ def signs():
     wrong = mini_timer("WrongLane", "WRONG LANE", RED, INK, 250, False, "wrongTimer")
     wrong["components"].append({"type": "MiniTimer", "highSpeed": False,
                                 "timerText": {"ref": "#wrongTimer"}, "page": PAGE})
-    sheet = obj("TimerSheet", [rect([0, -TOP - 390], [300, 110], [0.5, 1]), image(GREEN, False),
+    sheet = obj("TimerSheet", [rect([0, -TOP - 390], [300, 110], [0.5, 1]), sliced(GREEN, False),
                                {"type": "MiniTimeTrialTimer", "img": {"ref": "#timerSheet"},
                                 "label": {"ref": "#sheetLabel"}, "clrPos": GREEN,
                                 "clrNeg": RED, "secondsPerSheet": 5, "page": PAGE}], [
@@ -163,27 +171,33 @@ def signs():
 
 
 def top_bar():
-    coins = obj("Coins", [corner([MARGIN, -TOP], [300, 100], [0, 1]), image(GLASS, False)], [
-        obj("Coin", [rect([24, 0], [56, 56], [0, 0.5], pivot=[0, 0.5]), image(GOLD, False)], [
-            obj("Mark", [stretch(), text("C", 36, ACCENT_DARK, bold=True)]),
+    coins = obj("Coins", [corner([MARGIN, -TOP], [300, 100], [0, 1]), sliced(GLASS, False)], [
+        # The menus' coin: a gold disc with a darker middle.
+        obj("Coin", [rect([24, 0], [56, 56], [0, 0.5], pivot=[0, 0.5]), sliced(GOLD, False)], [
+            obj("Inner", [stretch(11), sliced("#e0a800", False)]),
         ]),
         obj("Count", [rect([52, 0], [-128, 0], [0, 0], [1, 1]),
                       text("0", 56, GOLD, "MiddleLeft", bold=True)], id="coinsText"),
     ], id="coinsBg")
     distance = obj("Distance", [rect([0, -TOP], [440, 100], [0.5, 1], pivot=[0.5, 1]),
-                                image(GLASS, False)], [
+                                sliced(GLASS, False)], [
         obj("Metres", [rect([-30, 0], [-100, 0], [0, 0], [1, 1]),
                        text("0000000", 60, INK, bold=True)], id="meterText"),
         obj("Unit", [rect([-24, 0], [60, 60], [1, 0.5], pivot=[1, 0.5]),
                      text("m", 36, MUTED, bold=True)]),
     ])
     clock = obj("Clock", [rect([0, -TOP - 112], [340, 84], [0.5, 1], pivot=[0.5, 1]),
-                          image(GLASS, False)], [
+                          sliced(GLASS, False)], [
         obj("Time", [stretch(), text("00:00:00", 52, ACCENT, bold=True)], id="timeText"),
     ], id="timerObj")
-    pause = button("Pause", "II", corner([-MARGIN, -TOP], [120, 120], [1, 1]),
+    pause = button("Pause", "", corner([-MARGIN, -TOP], [120, 120], [1, 1]),
                    primary=False, size=52, nav="None", onClick=[call("PauseClicked")])
     pause["id"] = "pauseButton"
+    # The pause sign (Bootstrap Icons, see assets/CREDITS.md) in place of a label.
+    pause["children"][0] = obj("Icon", [rect([0, 0], [72, 72]),
+                                        {"type": "Image", "sprite": "textures/ui/icons/pause",
+                                         "color": INK, "preserveAspect": True,
+                                         "raycastTarget": False}])
     quit_ = button("Quit", "Quit", corner([-MARGIN, -TOP], [200, 110], [1, 1]),
                    primary=False, nav="None", onClick=[call("OnClickQuitMulti")])
     quit_["id"] = "quitBtn"
@@ -195,7 +209,7 @@ def top_bar():
 
 def speedometer():
     return obj("Speed", [rect([0, MARGIN], [300, 200], [0.5, 0], pivot=[0.5, 0]),
-                         image(GLASS, False)], [
+                         sliced(GLASS, False)], [
         obj("Value", [rect([0, 36], [0, 164], [0, 0], [1, 0], [0.5, 0]),
                       text("0", 120, INK, bold=True)], id="speedText"),
         obj("Unit", [rect([0, 0], [0, 40], [0, 0], [1, 0], [0.5, 0]),
@@ -204,7 +218,8 @@ def speedometer():
 
 
 def card(name, size, children, id=None, active=True):  # noqa: A002
-    return obj(name, [rect([0, 0], size), image(PANEL)], children, id=id, active=active)
+    return obj(name, [rect([0, 0], size), sliced(PANEL), arrive()], children, id=id,
+               active=active)
 
 
 # --- the results ---
@@ -212,7 +227,7 @@ def card(name, size, children, id=None, active=True):  # noqa: A002
 def result_row(i):
     row_id = f"row{i}"
     return obj(f"Row{i}", [rect([0, -96 * i], [0, 84], [0, 1], [1, 1], [0.5, 1]),
-                           image(PANEL_LIGHT, False),
+                           sliced(PANEL_LIGHT, False),
                            {"type": "GameOverItem", "titleItem": {"ref": f"#{row_id}Title"},
                             "ItemCountText": {"ref": f"#{row_id}Count"},
                             "currencyCountText": {"ref": f"#{row_id}Coins"}}], [
@@ -226,10 +241,10 @@ def result_row(i):
 
 
 def save_me():
-    go = button("Continue", "Continue   100 coins", rect([0, -120], [620, 112]),
+    go = button("Continue", "Continue   100 coins", rect([0, -140], [620, 112]),
                 nav="Vertical", onClick=[call("OnClickAgainstCoins", RESULTS)])
     go["id"] = "saveMeBtn"
-    no = button("Decline", "No thanks", rect([0, -248], [620, 100]), primary=False,
+    no = button("Decline", "No thanks", rect([0, -262], [620, 100]), primary=False,
                 nav="Vertical", onClick=[call("DontContinue", RESULTS)])
     return obj("SaveMe", [stretch()], [
         card("Card", [940, 700], [
@@ -237,7 +252,7 @@ def save_me():
                           text("Save me?", 84, INK, bold=True)]),
             obj("Body", [rect([0, -170], [820, 44], [0.5, 1], pivot=[0.5, 1]),
                          text("Race on with 10 more seconds", 32, MUTED)]),
-            obj("Countdown", [rect([0, 70], [180, 180]), image(PANEL_LIGHT, False)], [
+            obj("Countdown", [rect([0, 30], [170, 170]), sliced(PANEL_LIGHT, False)], [
                 obj("Seconds", [stretch(), text("6", 110, ACCENT, bold=True,
                                                 )], id="saveMeCountdown"),
             ]),
@@ -254,7 +269,7 @@ def results_panel():
                    primary=False, nav="Horizontal",
                    onClick=[call("OnClickQuitRestart", RESULTS, bool=True)])
     summary = obj("Summary", [rect([-MARGIN, -TOP - 136], [620, 560], [1, 1], pivot=[1, 1]),
-                              image(PANEL_LIGHT, False)], [
+                              sliced(PANEL_LIGHT, False)], [
         obj("Caption", [rect([0, -32], [-48, 44], [0, 1], [1, 1], [0.5, 1]),
                         text("Coins won", 34, MUTED, bold=True)]),
         obj("Total", [rect([0, -84], [-48, 120], [0, 1], [1, 1], [0.5, 1]),
@@ -268,7 +283,7 @@ def results_panel():
     ])
     rows = obj("Rows", [rect([MARGIN, -TOP - 136], [-(MARGIN * 2 + 620 + 40), 480], [0, 1], [1, 1],
                              [0, 1])], [result_row(i) for i in range(5)], id="rows")
-    return obj("Results", [stretch(), image(PANEL)], [
+    return obj("Results", [stretch(), image(PANEL), arrive()], [
         obj("Title", [corner([MARGIN, -TOP], [900, 110], [0, 1]),
                       text("Results", 84, INK, "MiddleLeft", bold=True)]),
         rows, summary, quit_, restart,

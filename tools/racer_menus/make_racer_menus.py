@@ -23,7 +23,7 @@ OUT = ROOT / "assets" / "templates" / "ui" / "RacerMenus.json"
 CONFIG = ROOT / "assets" / "config" / "GameConfigs.json"
 sys.path.insert(0, str(ROOT / "tools" / "ui_demo"))
 from make_ui_demo import (ACCENT, ACCENT_DARK, INK, MUTED, NIGHT, PANEL,  # noqa: E402
-                          PANEL_LIGHT, image, obj, rect, stretch, text)
+                          PANEL_LIGHT, image, obj, rect, sliced, stretch, text)
 
 GOLD = "#ffd23f"
 GREEN = "#3ecf72"
@@ -63,18 +63,20 @@ _frames = [0]
 
 
 def focus_frame(colour):
-    """The focus outline: four 4-unit edges just outside the widget, shown (and the widget
-    lifted) by its FocusFrame while it is the selection. Returns (component, child)."""
+    """The focus outline: a round-cornered ring 5 units wide just outside the widget, shown
+    (and the widget lifted) by its FocusFrame while it is the selection; the FocusFrame
+    also shrinks the widget a little under a press. Returns (component, child)."""
     _frames[0] += 1
     frame_id = f"focus{_frames[0]}"
-    edges = [("Top", rect([0, 0], [0, 4], [0, 1], [1, 1], [0.5, 1])),
-             ("Bottom", rect([0, 0], [0, 4], [0, 0], [1, 0], [0.5, 0])),
-             ("Left", rect([0, 0], [4, 0], [0, 0], [0, 1], [0, 0.5])),
-             ("Right", rect([0, 0], [4, 0], [1, 0], [1, 1], [1, 0.5]))]
-    child = obj("Focus", [rect([0, 0], [12, 12], [0, 0], [1, 1])],
-                [obj(n, [r, image(colour, False)]) for n, r in edges], id=frame_id,
-                active=False)
+    child = obj("Focus", [rect([0, 0], [16, 16], [0, 0], [1, 1]),
+                          sliced(colour, False, "textures/ui/outline", center=False)],
+                id=frame_id, active=False)
     return {"type": "FocusFrame", "frame": {"ref": f"#{frame_id}"}}, child
+
+
+def arrive():
+    """Screens and popups grow into place when they show."""
+    return {"type": "ArriveOnShow"}
 
 
 def button(name, label, where, primary=True, size=44, calls=(), children=(), id=None,
@@ -87,7 +89,7 @@ def button(name, label, where, primary=True, size=44, calls=(), children=(), id=
     kids = [obj("Label", [stretch(), text(label, size, ink, bold=True)])] if label else []
     # On an accent button an accent outline would not show: ink there.
     frame, outline = focus_frame(INK if primary else ACCENT)
-    return obj(name, [where, image(light), comp, frame], kids + list(children) + [outline],
+    return obj(name, [where, sliced(light), comp, frame], kids + list(children) + [outline],
                id=id)
 
 
@@ -95,8 +97,9 @@ def card(name, where, calls, lines, colour=None, id=None, children=()):  # noqa:
     """A large secondary button with lines of text: (text, size, colour, bold, id)."""
     kids = []
     if colour:
-        kids.append(obj("Band", [rect([0, 0], [0, 16], [0, 1], [1, 1], [0.5, 1]),
-                                 image(colour, False)]))
+        # Inside the round corners, a strip of the card's colour along its top.
+        kids.append(obj("Band", [rect([0, -14], [-56, 14], [0, 1], [1, 1], [0.5, 1]),
+                                 sliced(colour, False, "textures/ui/rounded_small")]))
     top = -40
     for value, size, ink, bold, line_id in lines:
         h = size + 16
@@ -164,7 +167,7 @@ def landing():
         buttons.append(button(label.replace(" ", ""), label,
                               rect([x, y], [420, 100], [1, 0.5]), primary=False, size=40,
                               calls=[call("#landing", method)]))
-    return obj("LandingPage", [stretch(), {"type": "LandingPage"}, focus("#playButton")], [
+    return obj("LandingPage", [stretch(), {"type": "LandingPage"}, focus("#playButton"), arrive()], [
         obj("Title", [top_left([MARGIN, -40], [900, 120]),
                       text("LANEFIRE", 96, ACCENT, "MiddleLeft", bold=True)]),
         obj("Subtitle", [top_left([MARGIN, -160], [900, 44]),
@@ -241,7 +244,7 @@ def world_map(worlds):
                           [(w["worldName"], 48, INK, True, f"worldTitle{i}"),
                            ("Open", 32, GOLD, False, f"worldState{i}")],
                           WORLD_COLOURS[i % len(WORLD_COLOURS)], id=f"worldCard{i}"))
-    return obj("WorldMap", [stretch(), focus("#worldCard0")], [title("Choose a world"), *items], id="worldMap",
+    return obj("WorldMap", [stretch(), focus("#worldCard0"), arrive()], [title("Choose a world"), *items], id="worldMap",
                active=False)
 
 
@@ -259,7 +262,7 @@ def mode_choice():
         items.append(card(name.replace(" ", ""), rect([x, -20], [400, 300]),
                           [call(UI, "SetTrafficDirection", "Int", i)], lines, ACCENT,
                           id=f"modeCard{i}"))
-    return obj("ModeChoice", [stretch(), focus("#modeCard0")], [title("Choose a mode"), *items], id="modeChoice",
+    return obj("ModeChoice", [stretch(), focus("#modeCard0"), arrive()], [title("Choose a mode"), *items], id="modeChoice",
                active=False)
 
 
@@ -300,7 +303,7 @@ def day_night():
                   [(name, 56, INK, True, None), (about, 28, MUTED, False, None)], colour,
                   id=f"dayCard{i}")
              for i, (name, method, colour, about) in enumerate(choices)]
-    return obj("DayNight", [stretch(), focus("#dayCard0")], [title("Time of day"), *items], id="dayNight",
+    return obj("DayNight", [stretch(), focus("#dayCard0"), arrive()], [title("Time of day"), *items], id="dayNight",
                active=False)
 
 
@@ -363,21 +366,21 @@ def spin_wheel():
 
 def top_bar():
     return obj("TopBar", [top_right([-MARGIN, -40], [764, 100])], [
-        obj("Level", [rect([0, 0], [300, 100], [0, 0.5], pivot=[0, 0.5]), image(PANEL)], [
+        obj("Level", [rect([0, 0], [300, 100], [0, 0.5], pivot=[0, 0.5]), sliced(PANEL)], [
             obj("Caption", [rect([24, 16], [80, 40], [0, 0.5], pivot=[0, 0.5]),
                             text("Lv", 28, MUTED, "MiddleLeft")]),
             obj("Value", [rect([84, 16], [190, 48], [0, 0.5], pivot=[0, 0.5]),
                           text("1", 40, INK, "MiddleLeft", bold=True)], id="levelText"),
             obj("Track", [rect([0, 18], [-48, 12], [0, 0], [1, 0], [0.5, 0]),
-                          image(NIGHT, False)], [
+                          sliced(NIGHT, False, "textures/ui/rounded_small")], [
                 obj("Fill", [stretch(), {"type": "Image", "color": GREEN, "raycastTarget": False,
                                          "imageType": "Filled", "fillMethod": "Horizontal",
                                          "fillAmount": 0}], id="levelBar"),
             ]),
         ]),
-        obj("Coins", [rect([0, 0], [440, 100], [1, 0.5], pivot=[1, 0.5]), image(PANEL)], [
-            obj("Coin", [rect([50, 0], [52, 52], [0, 0.5]), image(GOLD, False)], [
-                obj("Inner", [stretch(10), image("#e0a800", False)])]),
+        obj("Coins", [rect([0, 0], [440, 100], [1, 0.5], pivot=[1, 0.5]), sliced(PANEL)], [
+            obj("Coin", [rect([50, 0], [52, 52], [0, 0.5]), sliced(GOLD, False)], [
+                obj("Inner", [stretch(10), sliced("#e0a800", False)])]),
             obj("Value", [rect([92, 0], [330, 80], [0, 0.5], pivot=[0, 0.5]),
                           text("0", 44, GOLD, "MiddleLeft", bold=True)], id="coinText"),
         ]),
@@ -416,7 +419,7 @@ def dropdown(name, options, where, calls, id):  # noqa: A002
     n = len(options)
     frame, outline = focus_frame(ACCENT)
     item_frame, item_outline = focus_frame(ACCENT)
-    return obj(name, [where, image(SECONDARY[0]),
+    return obj(name, [where, sliced(SECONDARY[0]),
                       {"type": "Dropdown", "template": {"ref": f"#{id}Template"},
                        "captionText": {"ref": f"#{id}Caption"},
                        "itemText": {"ref": f"#{id}ItemText"},
@@ -425,15 +428,17 @@ def dropdown(name, options, where, calls, id):  # noqa: A002
         outline,
         obj("Caption", [rect([-10, 0], [-100, 0], [0, 0], [1, 1]),
                         text("", 36, INK, "MiddleLeft")], id=f"{id}Caption"),
-        obj("Arrow", [rect([-44, 0], [28, 28], [1, 0.5]), image(ACCENT, False)]),
-        obj("Template", [rect([0, -4], [0, n * 96 + 8], [0, 0], [1, 0], [0.5, 1]), image(PANEL),
+        obj("Arrow", [rect([-44, 0], [28, 28], [1, 0.5]),
+                      sliced(ACCENT, False, "textures/ui/rounded_small")]),
+        obj("Template", [rect([0, -4], [0, n * 96 + 8], [0, 0], [1, 0], [0.5, 1]),
+                         sliced(PANEL_LIGHT),
                          {"type": "ScrollRect", "content": {"ref": f"#{id}Content"},
                           "viewport": {"ref": f"#{id}Viewport"}, "horizontal": False,
                           "movementType": "Clamped"}], [
             obj("Viewport", [stretch(4), {"type": "RectMask"}], [
                 obj("Content", [rect([0, 0], [0, n * 96], [0, 1], [1, 1], [0.5, 1])], [
                     obj("Item", [rect([0, 0], [0, 96], [0, 1], [1, 1], [0.5, 1]),
-                                 image(SECONDARY[0]),
+                                 sliced(SECONDARY[0], True, "textures/ui/rounded_small"),
                                  {"type": "Toggle", "graphic": {"ref": f"#{id}Mark"},
                                   "colors": tints(SECONDARY[1])}, item_frame], [
                         item_outline,
@@ -456,7 +461,7 @@ def switch(name, label, method, id):  # noqa: A002
                       text(label, 36, INK, "MiddleLeft")]),
         button("Switch", None, rect([0, 0], [440, 96], [1, 0.5], pivot=[1, 0.5]), primary=False,
                calls=[call("#popups", method)], children=[
-                   obj("Knob", [rect([40, 0], [48, 48], [0, 0.5]), image(ACCENT, False)],
+                   obj("Knob", [rect([40, 0], [48, 48], [0, 0.5]), sliced(ACCENT, False)],
                        id=f"{id}Knob"),
                    obj("State", [rect([30, 0], [-100, 0], [0, 0], [1, 1]),
                                  text("On", 36, INK, bold=True)], id=f"{id}State"),
@@ -483,7 +488,9 @@ def popups():
     sound = switch("Sound", "Sound", "ToggleSound", "sound")
     music["components"][0] = rect([0, -400], [-120, 100], [0, 1], [1, 1], [0.5, 1])
     sound["components"][0] = rect([0, -520], [-120, 100], [0, 1], [1, 1], [0.5, 1])
-    options = obj("Options", [rect([0, 0], [1100, 900]), image(PANEL), focus("#controlDrop")], [
+    # Centred in the room under the advert banner's strip.
+    options = obj("Options", [rect([0, -BANNER / 2], [1100, 900]), sliced(PANEL), focus("#controlDrop"),
+                              arrive()], [
         obj("Title", [rect([0, -40], [-80, 100], [0, 1], [1, 1], [0.5, 1]),
                       text("Options", 72, INK, bold=True)], id="optionsTitle"),
         option_row(-160, "Controls", control),
@@ -499,7 +506,8 @@ def popups():
                    calls=[call("#popups", "OnClickQuit")]),
         ], id="pauseButtons", active=False),
     ], id="optionsPopup")
-    purchase = obj("Purchase", [rect([0, 0], [1000, 560]), image(PANEL), focus("#purchaseOk")], [
+    purchase = obj("Purchase", [rect([0, 0], [1000, 560]), sliced(PANEL), focus("#purchaseOk"),
+                                arrive()], [
         obj("Title", [rect([0, -40], [-80, 100], [0, 1], [1, 1], [0.5, 1]),
                       text("Not enough coins", 72, INK, bold=True)]),
         obj("Body", [rect([0, 30], [-140, 160], [0, 0.5], [1, 0.5]),
@@ -522,7 +530,7 @@ def popups():
 def exit_panel():
     question = obj("ExitPopup", canvas(990) + [focus("#exitStay")], [
         obj("Dim", [stretch(), image(DIM)]),
-        obj("Panel", [rect([0, 0], [1000, 460]), image(PANEL)], [
+        obj("Panel", [rect([0, 0], [1000, 460]), sliced(PANEL), arrive()], [
             obj("Title", [rect([0, -50], [-80, 100], [0, 1], [1, 1], [0.5, 1]),
                           text("Leave Lanefire?", 72, INK, bold=True)]),
             obj("Body", [rect([0, 20], [-120, 60], [0, 0.5], [1, 0.5]),
@@ -565,7 +573,8 @@ def menus():
             obj("BelowBanner", [rect([0, -BANNER / 2], [0, -BANNER], [0, 0], [1, 1])],
                 [screens, top_bar(), daily_bonus(cfg)]),
         ]),
-        obj("PopupCanvas", canvas(20), [popups()]),
+        # Over the in-race display (sorting order 100) too: the pause popup opens on a race.
+        obj("PopupCanvas", canvas(200), [popups()]),
         # The in-race display and the results, made by tools/race_screens.
         {"template": "templates/ui/InGamePage", "id": "ingame", "active": False},
         exit_panel(),

@@ -52,6 +52,17 @@ def image(color, raycast=True):
     return c
 
 
+def sliced(color, raycast=True, sprite="textures/ui/rounded", center=True):
+    """An image drawn from a nine-slice sprite (tools/fx_textures.py makes them): a panel
+    or a button of any size with round corners, in `color`."""
+    c = image(color, raycast)
+    c["sprite"] = sprite
+    c["imageType"] = "Sliced"
+    if not center:
+        c["fillCenter"] = False
+    return c
+
+
 def text(value, size, color=INK, align="MiddleCenter", bold=False, raycast=False):
     return {
         "type": "Text",

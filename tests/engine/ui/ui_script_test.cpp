@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace lanefire::test {
 namespace {
@@ -70,6 +71,13 @@ TEST(UiScriptParse, RefusalsNameTheLine) {
         {"wait-for 5", "line 2: `wait-for 5`: name an object path"},
         {"expect-pref INPUT_MODE", "line 2: `expect-pref INPUT_MODE`: write the key, then"},
         {"screenshot", "line 2: `screenshot`: name the picture's file"},
+        {"expect-number Menu/Coins", "line 2: `expect-number Menu/Coins`: write the target, then"},
+        {"expect-number Menu/Coins ~ 3", "line 2: `expect-number Menu/Coins ~ 3`: write the"},
+        {"expect-number = 3", "line 2: `expect-number = 3`: write the target, then"},
+        {"expect-number Menu/Coins = many", "line 2: `expect-number Menu/Coins = many`: compare"},
+        {"expect-number Menu/Coins > pref:", "line 2: `expect-number Menu/Coins > pref:`: compare"},
+        {"autopilot", "line 2: `autopilot`: write autopilot on or autopilot off"},
+        {"autopilot on now", "line 2: `autopilot on now`: write autopilot on or"},
     };
     for (const auto& [line, message] : cases) {
         engine::UiScript script;
@@ -108,12 +116,12 @@ protected:
     }
 
     /// Runs `source` to its end (at most `frames` frames); the runner's status.
-    engine::UiScriptRunner::Status Run(const char* source, std::string& failure,
-                                       int frames = 2000) {
+    engine::UiScriptRunner::Status Run(const char* source, std::string& failure, int frames = 2000,
+                                       engine::UiScriptHost host = {}) {
         engine::UiScript script;
         std::string error;
         EXPECT_TRUE(engine::ParseUiScript(source, script, error)) << error;
-        engine::UiScriptRunner runner(engine, std::move(script));
+        engine::UiScriptRunner runner(engine, std::move(script), std::move(host));
         for (int i = 0; i < frames; ++i) {
             if (runner.BeforeFrame() != engine::UiScriptRunner::Status::Running)
                 break;
@@ -180,6 +188,64 @@ TEST_F(UiScriptRun, ACoveredButtonCannotBeClicked) {
     EXPECT_EQ(Run("click text:Play\n", failure), engine::UiScriptRunner::Status::Failed);
     EXPECT_NE(failure.find("is covered by something else"), std::string::npos) << failure;
     EXPECT_FALSE(done->ActiveSelf());
+}
+
+// Numbers on the screen against numbers and stored values: a wallet label showing
+// "Wallet 12,340".
+TEST_F(UiScriptRun, NumbersShownCompareWithNumbersAndTheStore) {
+    engine::SceneObject& wallet = MakeRect("Wallet", {100, 500, 400, 60});
+    wallet.AddComponent<engine::Text>().text = "Wallet 12,340";
+    prefs.SetInt("coins", 12340);
+    prefs.SetString("name", "Ann");
+    Step();
+    struct Case {
+        const char* script;
+        const char* failure; // empty: passes
+    };
+    const Case cases[] = {
+        {"expect-number Menu/Wallet = 12340\n", ""},
+        {"expect-number text:Wallet 12,340 > 1000\n", ""},
+        {"expect-number Menu/Wallet < 20000\n", ""},
+        {"expect-number Menu/Wallet = pref:coins\n", ""},
+        {"expect-number Menu/Wallet > 20000\n",
+         "line 1: `expect-number Menu/Wallet > 20000`: it shows 12340, not above 20000"},
+        {"expect-number Menu/Wallet = 1234\n",
+         "line 1: `expect-number Menu/Wallet = 1234`: it shows 12340, not 1234"},
+        {"expect-number Menu/Wallet = pref:name\n",
+         "line 1: `expect-number Menu/Wallet = pref:name`: the store holds no whole number "
+         "under \"name\""},
+        {"expect-number Menu/Play/Label = 1\n",
+         "line 1: `expect-number Menu/Play/Label = 1`: it shows no number (\"Play\")"},
+        {"expect-number Menu/Done = 1\n", "line 1: `expect-number Menu/Done = 1`: no active"},
+    };
+    for (const Case& c : cases) {
+        std::string failure;
+        const auto status = Run(c.script, failure, 30);
+        if (*c.failure == '\0') {
+            EXPECT_EQ(status, engine::UiScriptRunner::Status::Passed) << c.script << failure;
+        } else {
+            EXPECT_EQ(status, engine::UiScriptRunner::Status::Failed) << c.script;
+            EXPECT_EQ(failure.rfind(c.failure, 0), 0u) << failure;
+        }
+    }
+}
+
+TEST_F(UiScriptRun, AutopilotStepsAskTheHost) {
+    std::vector<bool> asked;
+    engine::UiScriptHost host;
+    host.setAutopilot = [&asked](bool on, std::string& why) {
+        asked.push_back(on);
+        why = "no race here";
+        return asked.size() < 3;
+    };
+    std::string failure;
+    EXPECT_EQ(Run("autopilot on\nautopilot off\nautopilot on\nwait 1\n", failure, 300, host),
+              engine::UiScriptRunner::Status::Failed);
+    EXPECT_EQ(asked, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(failure, "line 3: `autopilot on`: no race here");
+    // A run that lends no driver fails the step.
+    EXPECT_EQ(Run("autopilot on\n", failure, 30), engine::UiScriptRunner::Status::Failed);
+    EXPECT_EQ(failure.rfind("line 1: `autopilot on`: this run has no driver", 0), 0u) << failure;
 }
 
 } // namespace

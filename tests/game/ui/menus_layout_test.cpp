@@ -1,10 +1,13 @@
 // Every label of every screen and popup fits its box at both ends of the phone shapes the
-// menus are made for (16:9 and 20:9), with the longest numbers the labels can show.
+// menus are made for (16:9 and 20:9), with the longest numbers the labels can show: the
+// menus, the in-race display in each control layout with its signs, the continue offer
+// and the results.
 
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "game/ui/exit_panel.hpp"
+#include "game/ui/game_over_item.hpp"
 #include "game/ui/more_panels.hpp"
 #include "tests/game/ui/menus_fixture.hpp"
 
@@ -92,6 +95,61 @@ TEST_P(MenusLayout, NoLabelOverflows) {
         for (const std::string& line : Overflowing())
             ADD_FAILURE() << name << ": " << line;
     }
+}
+
+// The race's own screens, shown by hand over the stand-in race: each layout alone with the
+// signs up, then the continue offer and the results with long figures in every label.
+TEST_P(MenusLayout, NoRaceLabelOverflows) {
+    engine.GetService<engine::UiSystem>()->SetScreenSize(GetParam());
+    game::PlayerDataPersistant::Instance().SetCoins(std::numeric_limits<std::int32_t>::max());
+    Open();
+    manager->ShowPage(game::UIScreens::PlayModeScreen);
+    Step(2);
+    const std::string page = "InGameUIPage/";
+    const auto show = [&](const std::string& path, bool on) {
+        engine::SceneObject* object = manager->Object().GetTransform().Find(page + path);
+        ASSERT_NE(object, nullptr) << path;
+        object->SetActive(on);
+    };
+    const auto say = [&](const std::string& path, const char* value) {
+        engine::SceneObject* object = manager->Object().GetTransform().Find(page + path);
+        ASSERT_NE(object, nullptr) << path;
+        object->FindComponent<engine::Text>()->SetText(value);
+    };
+    for (const char* sign : {"HighSpeed", "WrongLane", "TimerSheet"})
+        show(sign, true);
+    say("Coins/Count", "99999");
+    say("Distance/Metres", "9999999");
+    say("Clock/Time", "99:59:59");
+    say("Speed/Value", "999");
+    say("HighSpeed/Seconds", "99.99");
+    say("TimerSheet/Label", "-10 s");
+    const std::vector<const char*> layouts = {"Tilt", "Buttons", "AutoAccelerate"};
+    for (const char* layout : layouts) {
+        for (const char* other : layouts)
+            show(other, other == layout);
+        for (const std::string& line : Overflowing())
+            ADD_FAILURE() << "race display, " << layout << ": " << line;
+    }
+    show("GameOver", true);
+    show("GameOver/SaveMe", true);
+    show("GameOver/Results", false);
+    for (const std::string& line : Overflowing())
+        ADD_FAILURE() << "continue offer: " << line;
+    show("GameOver/SaveMe", false);
+    show("GameOver/Results", true);
+    std::vector<game::GameOverItem*> rows;
+    engine.FindComponents<game::GameOverItem>(rows, true);
+    EXPECT_EQ(rows.size(), 5u);
+    for (game::GameOverItem* row : rows)
+        row->SetValue(true, 999999);
+    Step(60); // the rows' coins count up to their figures
+    say("GameOver/Results/Summary/Total", "99,999,999");
+    say("GameOver/Results/Summary/Score", "Score 99,999,999");
+    say("GameOver/Results/Summary/Best", "New best! 99,999,999");
+    say("GameOver/Results/Summary/Wallet", "Wallet 2,147,483,647");
+    for (const std::string& line : Overflowing())
+        ADD_FAILURE() << "results: " << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, MenusLayout,

@@ -5,6 +5,7 @@
 
 #include "engine/input/input.hpp"
 #include "engine/input/input_driver.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
@@ -14,6 +15,7 @@
 #include "game/core/input_mode.hpp"
 #include "game/core/time_manager.hpp"
 #include "game/data/player_data_persistant.hpp"
+#include "game/data/player_prefz.hpp"
 #include "game/services/play_game_center_manager.hpp"
 #include "game/session/game_play.hpp"
 #include "game/session/race_start.hpp"
@@ -21,6 +23,7 @@
 #include "game/ui/game_over_page.hpp"
 #include "game/ui/game_utils.hpp"
 #include "game/ui/in_game_ui_page.hpp"
+#include "game/ui/ui_manager.hpp"
 #include "game/vehicles/player_movement.hpp"
 #include "tests/game/session/racer_fixture.hpp"
 #include "tests/support/source_dir.hpp"
@@ -243,6 +246,26 @@ TEST_F(RaceDisplayTest, EachControlLayoutReachesTheCar) {
     }
 }
 
+// A layout chosen in the pause popup shows its controls on the display at once, not only
+// in the next run.
+TEST_F(RaceDisplayTest, ALayoutChosenWhilePausedShowsAtOnce) {
+    StartRun(GameMode::Single);
+    ASSERT_TRUE(Showing("Buttons"));
+    keys().Tap(engine::KeyCode::Escape);
+    Step(2);
+    ASSERT_TRUE(PausePopupShown());
+    auto* menus = engine.Find("UIManager")->FindComponent<game::UIManager>();
+    ASSERT_NE(menus, nullptr);
+    const char* layouts[] = {"Tilt", "Buttons", "AutoAccelerate"};
+    for (int mode : {2, 0, 1}) {
+        inputMode.mode = static_cast<game::InputMode>(mode);
+        menus->SetInputMode(mode);
+        Step();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Showing(layouts[i]), i == mode) << "mode " << mode << ", " << layouts[i];
+    }
+}
+
 TEST_F(RaceDisplayTest, NitroAndSlowMotionButtonsWorkTheSession) {
     StartRun(GameMode::Single);
     session->SetNitroRatio(0.1f);
@@ -275,6 +298,11 @@ TEST_F(RaceDisplayTest, EscapePausesAndResumeComesBackToSlowMotion) {
     EXPECT_TRUE(Time().IsGamePaused());
     EXPECT_EQ(Time().EngineTimeScale(), 0.0f);
     EXPECT_TRUE(PausePopupShown());
+    // The popup draws over the display: its figures and controls do not show through.
+    const auto* popupCanvas = engine.Find("UIManager/PopupCanvas")->FindComponent<engine::Canvas>();
+    const auto* pageCanvas = engine.Find(kPage)->FindComponent<engine::Canvas>();
+    ASSERT_TRUE(popupCanvas && pageCanvas);
+    EXPECT_GT(popupCanvas->sortingOrder, pageCanvas->sortingOrder);
     const float timer = session->GamePlayTime();
     const std::int32_t distance = page->interfaceDistance;
     Step(60);
@@ -475,6 +503,11 @@ TEST_F(RaceDisplayTest, TheResultsScoreTheRunOnce) {
         const std::int32_t best =
             mode < profile.GameModeScores().size() ? profile.GameModeScores()[mode] : 0;
         EXPECT_EQ(best, c.bestStored ? c.score : 0);
+        // In the store at once, not only when the game goes to the background: a game
+        // closed on the results keeps them.
+        EXPECT_EQ(prefs.GetInt(game::PlayerDataPersistant::_COINS), 1000 + c.coins);
+        EXPECT_EQ(game::PlayerPrefz::GetIntArray(game::PlayerDataPersistant::GAME_MODE_SCORES),
+                  profile.GameModeScores());
         EXPECT_EQ(profile.LevelProgress() > progress, c.progressGrows);
         EXPECT_EQ(page->timeHighSpeed, 0.0f);
         // Asked again (a second decline, a late timer), the run is not paid again.
@@ -524,6 +557,7 @@ TEST_F(RaceDisplayTest, TheContinueCostsCoinsOnceAndRacesOnWithTenSeconds) {
     results->OnClickAgainstCoins();
     results->OnClickAgainstCoins(); // a second press in the same frame
     EXPECT_EQ(profile.Coins(), 150);
+    EXPECT_EQ(prefs.GetInt(game::PlayerDataPersistant::_COINS), 150) << "stored at once";
     EXPECT_FALSE(Showing("GameOver"));
     EXPECT_FALSE(page->gameOverPageShown);
     EXPECT_FALSE(Time().IsGamePaused());

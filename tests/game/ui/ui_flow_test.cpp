@@ -505,6 +505,44 @@ TEST_F(MenusTest, TheFocusedWidgetShowsItsOutlineAndLifts) {
     EXPECT_TRUE(Shows(kPopups + "/Options/Controls/Controls/Focus"));
 }
 
+// A button under a finger or the mouse shrinks a little and comes back when let go; a
+// popup grows into place when it opens.
+TEST_F(MenusTest, APressShrinksTheButtonUntilItIsLetGo) {
+    Open();
+    const engine::SceneObject* quick = engine.Find(Under(kLanding + "/QuickRace"));
+    ASSERT_NE(quick, nullptr);
+    ASSERT_TRUE(ui.Press(Under(kLanding + "/QuickRace")));
+    Step();
+    EXPECT_FLOAT_EQ(quick->GetTransform().LocalScale().x, game::FocusFrame::kPressedScale);
+    ui.MoveTo({1.0f, 1.0f}); // slides off: no longer pressed
+    Step();
+    EXPECT_FLOAT_EQ(quick->GetTransform().LocalScale().x, 1.0f);
+    ui.ReleaseAt({1.0f, 1.0f});
+    Step();
+    EXPECT_FLOAT_EQ(quick->GetTransform().LocalScale().x, 1.0f);
+}
+
+TEST_F(MenusTest, APopupGrowsIntoPlaceAndAHiddenOneIsLeftWhole) {
+    Open();
+    const engine::SceneObject* options =
+        manager->Object().GetTransform().Find(kPopups + "/Options");
+    ASSERT_NE(options, nullptr);
+    manager->ShowPopup(0, false);
+    Step();
+    const float arriving = options->GetTransform().LocalScale().x;
+    EXPECT_LT(arriving, 1.0f);
+    EXPECT_GT(arriving, 0.8f);
+    Step(60);
+    EXPECT_FLOAT_EQ(options->GetTransform().LocalScale().x, 1.0f);
+    // Closed half-way through arriving, it is left at its full size.
+    ui.Cancel();
+    manager->ShowPopup(0, false);
+    Step();
+    ui.Cancel();
+    EXPECT_FALSE(Shows(kPopups + "/Options"));
+    EXPECT_FLOAT_EQ(options->GetTransform().LocalScale().x, 1.0f);
+}
+
 } // namespace
 } // namespace lanefire::test
 
