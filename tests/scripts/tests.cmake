@@ -4,14 +4,21 @@
 set(LANEFIRE_SCRIPT_DATA "${CMAKE_CURRENT_BINARY_DIR}/test-data/scripts")
 
 function(lanefire_script_test name)
-  cmake_parse_arguments(ARG "" "FOLDER;SETUP;REQUIRES" "" ${ARGN})
+  cmake_parse_arguments(ARG "AUTOPILOT" "FOLDER;SETUP;REQUIRES;SCENE" "" ${ARGN})
+  set(scene)
+  if(ARG_SCENE)
+    set(scene --scene "${ARG_SCENE}")
+  endif()
+  if(ARG_AUTOPILOT)
+    list(APPEND scene --autopilot)
+  endif()
   if(NOT ARG_FOLDER)
     set(ARG_FOLDER "${name}")
   endif()
   set(folder "${LANEFIRE_SCRIPT_DATA}/${ARG_FOLDER}")
   add_test(NAME ui_script_${name}
            COMMAND lanefire --headless --script "${CMAKE_CURRENT_SOURCE_DIR}/scripts/${name}.uis"
-                   --data-dir "${folder}")
+                   --data-dir "${folder}" ${scene})
   set_tests_properties(ui_script_${name} PROPERTIES ENVIRONMENT "${LANEFIRE_TEST_ENV}"
                        PASS_REGULAR_EXPRESSION "script .* passed")
   if(ARG_SETUP)
@@ -28,22 +35,25 @@ function(lanefire_script_test name)
   endif()
 endfunction()
 
-lanefire_script_test(menus_tour)
-lanefire_script_test(play_race)
-lanefire_script_test(settings_change SETUP ui_settings_stored)
-lanefire_script_test(settings_kept FOLDER settings_change REQUIRES ui_settings_stored)
+# The racer's scripts start in the racer scene; plain `lanefire` opens the splash.
+lanefire_script_test(menus_tour SCENE Racer)
+lanefire_script_test(play_race SCENE Racer)
+lanefire_script_test(settings_change SETUP ui_settings_stored SCENE Racer)
+lanefire_script_test(settings_kept FOLDER settings_change REQUIRES ui_settings_stored SCENE Racer)
+# The default start: the splash, the stunt front end and a level ridden by the autopilot.
+lanefire_script_test(stunt_front AUTOPILOT)
 
 # A failing step ends the run with exit code 1 and a line naming the step.
 file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/scripts/failing.uis"
      "wait-for text:Play\n# the landing page has no such button\nclick text:Nowhere\n")
 add_test(NAME ui_script_failure_names_step
          COMMAND lanefire --headless --script "${CMAKE_CURRENT_BINARY_DIR}/scripts/failing.uis"
-                 --data-dir "${LANEFIRE_SCRIPT_DATA}/failing")
+                 --scene Racer --data-dir "${LANEFIRE_SCRIPT_DATA}/failing")
 set_tests_properties(ui_script_failure_names_step PROPERTIES ENVIRONMENT "${LANEFIRE_TEST_ENV}"
   WILL_FAIL TRUE)
 add_test(NAME ui_script_failure_line
          COMMAND lanefire --headless --script "${CMAKE_CURRENT_BINARY_DIR}/scripts/failing.uis"
-                 --data-dir "${LANEFIRE_SCRIPT_DATA}/failing-line")
+                 --scene Racer --data-dir "${LANEFIRE_SCRIPT_DATA}/failing-line")
 set_tests_properties(ui_script_failure_line PROPERTIES ENVIRONMENT "${LANEFIRE_TEST_ENV}"
   PASS_REGULAR_EXPRESSION "failed at line 3: `click text:Nowhere`: nothing shows the text \"Nowhere\"")
 
