@@ -145,6 +145,8 @@ void MyUI::OnFrame() {
     const std::string& scene =
         scenes ? scenes->ActiveSceneName() : GetEngine().ActiveScene().Name();
     const bool frontEnd = FrontEndScene(scene);
+    // Menus draw their own title and balance; the level's would sit over them.
+    SetShown(levelInfo, !frontEnd && scene != "CarSelection2");
     if (isStarted && !frontEnd) {
         if (!isEnd) {
             const float since = scenes ? scenes->TimeSinceSceneLoad() : 0.0f;
@@ -353,6 +355,7 @@ LANEFIRE_FORWARD(TiltBackwardUp)
 
 void MyUI::Describe(engine::TypeBuilder& b) {
     b.Field<&MyUI::LevelSlider>("LevelSlider")
+        .Field<&MyUI::levelInfo>("levelInfo")
         .Field<&MyUI::totalCoins>("totalCoins")
         .Field<&MyUI::totalCoins1>("totalCoins1")
         .Field<&MyUI::totalTime>("totalTime")

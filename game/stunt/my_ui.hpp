@@ -52,6 +52,8 @@ public:
     static constexpr const char* kHomeCompleted = "HomeCompleted";
 
     engine::Ref<engine::Slider> LevelSlider;
+    /// The level's readouts (title, progress bar, balance): hidden in the menus.
+    engine::Ref<engine::SceneObject> levelInfo;
     /// The level's end marker and the vehicle (given by the level controller); the
     /// vehicle's child 0 is the tracked point.
     engine::Ref<engine::SceneObject> LatStayingPoint;

@@ -69,7 +69,7 @@ def message(name, line, colour):
 
 def balance(id):  # noqa: A002
     return obj("Stars", [top_right([-MARGIN, -40], [280, 100]), image(PANEL, False)],
-               [obj("Icon", [rect([50, 0], [60, 60], [0, 0.5]), text("*", 72, STAR, bold=True)]),
+               [obj("Icon", [rect([50, -6], [80, 100], [0, 0.5]), text("*", 72, STAR, bold=True)]),
                 obj("Text", [rect([30, 0], [180, 90]), text("0", 52, STAR, bold=True)], id=id)])
 
 
@@ -108,7 +108,7 @@ def car_selection():
                       "components": [{"type": "RigidBody", "isKinematic": True},
                                      {"type": "EngineSoundManager", "enabled": False},
                                      {"type": "MotorbikeController", "enabled": False}]})
-    turntable = {"name": "Turntable", "position": [0, 0, 0], "components": [
+    turntable = {"name": "Turntable", "position": [0, 0.45, 0], "components": [
         {"type": "Rotation", "speed": [0, 0.4, 0]}], "children": bikes}
     floor = {"name": "Floor", "position": [0, -0.05, 0], "scale": [12, 0.1, 12],
              "components": [{"type": "MeshRenderer", "mesh": "primitives/cylinder",

@@ -1693,12 +1693,13 @@ Json DisplayTemplate() {
         stars.push_back(Ref("Display/CompletedPanel/Stars/Slot" + std::to_string(i) + "/Star"));
     AddComponent(d,
                  Json{{"type", "MyUI"},
-                      {"LevelSlider", Ref("Display/Progress")},
-                      {"totalCoins", Ref("Display/StarBalance/Text")},
+                      {"LevelSlider", Ref("Display/Readouts/Progress")},
+                      {"levelInfo", Ref("Display/Readouts")},
+                      {"totalCoins", Ref("Display/Readouts/StarBalance/Text")},
                       {"totalCoins1", Ref("Display/PausePanel/Stars")},
                       {"totalTime", Ref("Display/CompletedPanel/Time")},
                       {"totalTime1", Ref("Display/FailedPanel/Time")},
-                      {"LLevelNumber", Ref("Display/Title/Text")},
+                      {"LLevelNumber", Ref("Display/Readouts/Title/Text")},
                       {"controller", Json::array({Ref("Display/Pause"), Ref("Display/TiltBackward"),
                                                   Ref("Display/TiltForward"),
                                                   Ref("Display/Throttle"), Ref("Display/Hints")})},
@@ -1719,19 +1720,25 @@ Json DisplayTemplate() {
         DisplayButton(Ui("Pause", 0, 1, m, -m, 110, 110, 0, 1), "II", 48, false, {"pause"});
     pause["active"] = false;
     AddChild(d, pause);
+    // The level's readouts (title, progress, balance), shown only in a level.
+    Json readouts = Obj("Readouts");
+    AddComponent(readouts, Json{{"type", "RectTransform"},
+                                {"anchorMin", Json::array({0, 0})},
+                                {"anchorMax", Json::array({1, 1})},
+                                {"sizeDelta", Json::array({0, 0})}});
     Json title = Ui("Title", 0, 1, m + 130, -m, 300, 110, 0, 1);
     AddComponent(title, Image("#1f2a44cc"));
     Json titleText = Ui("Text", 0.5f, 0.5f, 0, 0, 280, 110);
     AddComponent(titleText, Text("Level 1", 48, "#eef2fa"));
     AddChild(title, titleText);
-    AddChild(d, title);
+    AddChild(readouts, title);
     // Progress along the level and the timer under it, top middle.
     Json bar = Ui("Progress", 0.5f, 1, 0, -m - 20, 640, 28, 0.5f, 1);
     AddComponent(bar, Image("#1f2a44cc"));
     AddComponent(bar, Json{{"type", "Slider"},
                            {"interactable", false},
                            {"value", 0},
-                           {"fillRect", Ref("Display/Progress/Fill")}});
+                           {"fillRect", Ref("Display/Readouts/Progress/Fill")}});
     Json fill = Obj("Fill");
     AddComponent(fill, Json{{"type", "RectTransform"},
                             {"anchorMin", Json::array({0, 0})},
@@ -1739,7 +1746,7 @@ Json DisplayTemplate() {
                             {"sizeDelta", Json::array({0, 0})}});
     AddComponent(fill, Image("#f5a524"));
     AddChild(bar, fill);
-    AddChild(d, bar);
+    AddChild(readouts, bar);
     Json timer = Ui("Timer", 0.5f, 1, 0, -m - 58, 300, 64, 0.5f, 1);
     timer["active"] = false;
     AddComponent(timer, Text("00:00:00", 44, "#eef2fa"));
@@ -1747,13 +1754,14 @@ Json DisplayTemplate() {
     // Star balance, top right.
     Json balance = Ui("StarBalance", 1, 1, -m, -m, 260, 110, 1, 1);
     AddComponent(balance, Image("#1f2a44cc"));
-    Json starIcon = Ui("Icon", 0, 0.5f, 50, 0, 60, 60);
+    Json starIcon = Ui("Icon", 0, 0.5f, 50, -6, 80, 100);
     AddComponent(starIcon, Text("*", 72, "#ffe27a"));
     AddChild(balance, starIcon);
     Json starText = Ui("Text", 0.5f, 0.5f, 30, 0, 170, 84);
     AddComponent(starText, Text("0", 48, "#ffe27a"));
     AddChild(balance, starText);
-    AddChild(d, balance);
+    AddChild(readouts, balance);
+    AddChild(d, readouts);
     // Countdown.
     for (int n = 3; n >= 1; --n) {
         Json count = Ui("Count" + std::to_string(n), 0.5f, 0.5f, 0, 120, 400, 260);
