@@ -219,7 +219,10 @@ def car_selection2():
         "loading": {"ref": "#loading"},
         "right2": {"ref": "#right2"}, "left2": {"ref": "#left2"},
         "groups": [{"ref": f"#page{p}"} for p in range(len(pages))],
-        "LevelsbUttons": [{"ref": f"#lock{j}"} for j in range(LEVELS)]}], id="m")
+        "LevelsbUttons": [{"ref": f"#lock{j}"} for j in range(LEVELS)],
+        "clilckSound": {"ref": "#click"}}],
+        [obj("Click", [{"type": "AudioSource", "clip": "audio/click", "playOnEnable": False,
+                        "volume": 0.6}], id="click")], id="m")
     return {"objects": [display(), camera(), screen, manager,
                         {"name": "AdGate", "components": [{"type": "dateCheck"}]}]}
 
