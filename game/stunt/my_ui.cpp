@@ -154,9 +154,12 @@ void MyUI::OnFrame() {
             SetShown(timerObj, true);
             SetText(TimeText, timerFormatted);
         }
-        if (distance > 0.0f)
-            if (engine::Slider* bar = LevelSlider.Get())
-                bar->SetValueWithoutNotify(Progress());
+        // A won level is all the way along, wherever the trigger caught the bike (the
+        // straight line to the end marker also counts height).
+        if (engine::Slider* bar = LevelSlider.Get(); bar && isEnd)
+            bar->SetValueWithoutNotify(1.0f);
+        else if (bar && distance > 0.0f)
+            bar->SetValueWithoutNotify(Progress());
     }
     if (frontEnd) {
         for (const auto& c : controller)

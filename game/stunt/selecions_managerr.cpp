@@ -3,6 +3,7 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/input/input.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/tween/tween_system.hpp"
@@ -248,6 +249,13 @@ void SelecionsManagerr::ShowBalance() {
 }
 
 void SelecionsManagerr::OnFrame() {
+    // The level pages' way back: Escape, a controller's B or the phone's back button.
+    if (InScene(kLevelScene))
+        if (const auto* input = GetEngine().GetService<engine::Input>();
+            input && input->BackPressed()) {
+            home();
+            return;
+        }
     if (engine::Text* t = TotalCoins.Get())
         t->text = std::to_string(prefs::Get(prefs::kTotalStar));
     if (InScene(kVehicleScene) && Owned(counter)) {

@@ -1707,7 +1707,7 @@ Json DisplayTemplate() {
                       {"PausePanel", Ref("Display/PausePanel")},
                       {"FailedPanel", Ref("Display/FailedPanel")},
                       {"CompletedPanel", Ref("Display/CompletedPanel")},
-                      {"TimeText", Ref("Display/Timer")},
+                      {"TimeText", Ref("Display/Timer/Text")},
                       {"stars", stars},
                       {"CompletedTextScore", Ref("Display/CompletedPanel/Score/Text")},
                       {"CoinParent", Ref("Display/CompletedPanel/Coins")},
@@ -1747,9 +1747,13 @@ Json DisplayTemplate() {
     AddComponent(fill, Image("#f5a524"));
     AddChild(bar, fill);
     AddChild(readouts, bar);
-    Json timer = Ui("Timer", 0.5f, 1, 0, -m - 58, 300, 64, 0.5f, 1);
+    // On a dark plate: a pale sky would swallow the digits.
+    Json timer = Ui("Timer", 0.5f, 1, 0, -m - 58, 240, 64, 0.5f, 1);
     timer["active"] = false;
-    AddComponent(timer, Text("00:00:00", 44, "#eef2fa"));
+    AddComponent(timer, Image("#1f2a44cc"));
+    Json timerText = Ui("Text", 0.5f, 0.5f, 0, 0, 230, 64);
+    AddComponent(timerText, Text("00:00:00", 44, "#eef2fa"));
+    AddChild(timer, timerText);
     AddChild(d, timer);
     // Star balance, top right.
     Json balance = Ui("StarBalance", 1, 1, -m, -m, 260, 110, 1, 1);
@@ -1875,13 +1879,15 @@ Json DisplayTemplate() {
         if (std::string(p.name) == "CompletedPanel") {
             // Three star slots with their stars, the balance they count into, and the
             // coins (one per star earned) that fly to it.
-            Json row = Ui("Stars", 0.5f, 1, 0, -170, 420, 120, 0.5f, 1);
+            // Glyph boxes leave room around the glyph: a text that does not fit its box
+            // is not drawn.
+            Json row = Ui("Stars", 0.5f, 1, 0, -150, 460, 160, 0.5f, 1);
             for (int i = 0; i < 3; ++i) {
-                Json slot = Ui("Slot" + std::to_string(i), 0.5f, 0.5f, -140 + 140 * i, 0, 120, 120);
-                AddComponent(slot, Text("*", 150, "#2c3a5c"));
-                Json star = Ui("Star", 0.5f, 0.5f, 0, 0, 120, 120);
+                Json slot = Ui("Slot" + std::to_string(i), 0.5f, 0.5f, -150 + 150 * i, 0, 150, 160);
+                AddComponent(slot, Text("*", 110, "#2c3a5c"));
+                Json star = Ui("Star", 0.5f, 0.5f, 0, 0, 150, 160);
                 star["active"] = false;
-                AddComponent(star, Text("*", 150, "#ffe27a"));
+                AddComponent(star, Text("*", 110, "#ffe27a"));
                 AddChild(slot, star);
                 AddChild(row, slot);
             }
@@ -1893,9 +1899,9 @@ Json DisplayTemplate() {
             AddChild(panel, score);
             Json coins = Ui("Coins", 0.5f, 0.5f, 0, -200, 0, 0);
             for (int i = 0; i < 3; ++i) {
-                Json coin = Ui("Coin" + std::to_string(i), 0.5f, 0.5f, -80 + 80 * i, 0, 60, 60);
+                Json coin = Ui("Coin" + std::to_string(i), 0.5f, 0.5f, -80 + 80 * i, 0, 80, 100);
                 coin["active"] = false;
-                AddComponent(coin, Text("*", 80, "#ffd23f"));
+                AddComponent(coin, Text("*", 64, "#ffd23f"));
                 AddChild(coins, coin);
             }
             AddChild(panel, coins);

@@ -241,6 +241,16 @@ TEST_F(StuntFrontTest, PagesSlideOneAtATimeAndTheArrowsStopAtTheEnds) {
     ExpectNoErrors();
 }
 
+TEST_F(StuntFrontTest, TheBackButtonAndEscapeLeadFromTheLevelPagesToTheShowroom) {
+    ASSERT_TRUE(Load("CarSelection2"));
+    ASSERT_TRUE(ui.Click("Menu/Back"));
+    ASSERT_TRUE(StepUntilScene("CarSelection", 2));
+    ASSERT_TRUE(Load("CarSelection2"));
+    ui.Cancel(); // Escape
+    ASSERT_TRUE(StepUntilScene("CarSelection", 2));
+    ExpectNoErrors();
+}
+
 TEST_F(StuntFrontTest, AnAdvertOwedIsClearedOnEnteringTheLevelChoice) {
     prefs::Set(prefs::kMyAd, 1);
     ASSERT_TRUE(Load("CarSelection2"));
@@ -255,9 +265,9 @@ TEST_F(StuntFrontTest, TheTimerStartsAfterTheCountdownAndTheBarFollowsTheRide) {
     WaitForControls();
     StepSeconds(1.5f);
     EXPECT_TRUE(Shown("Display/Timer"));
-    EXPECT_EQ(TextOf("Display/Timer"), "00:00:00");
+    EXPECT_EQ(TextOf("Display/Timer/Text"), "00:00:00");
     StepSeconds(1.0f);
-    EXPECT_EQ(TextOf("Display/Timer"), "00:00:01");
+    EXPECT_EQ(TextOf("Display/Timer/Text"), "00:00:01");
     EXPECT_GT(Display()->distance, 10.0f);
     const float before = Display()->LevelSlider->Value();
     drive.KeyDown(engine::KeyCode::W);
@@ -316,6 +326,10 @@ TEST_F(StuntFrontTest, CompletingFliesInTheStarsAndCountsOneStarPerCoin) {
     prefs::Set(prefs::kTotalStar, 5);
     ASSERT_TRUE(Load("Stunt 0"));
     WaitForControls();
+    EXPECT_LT(Display()->LevelSlider->Value(), 0.5f);
+    Display()->isEnd = true; // won where the trigger caught the bike: all the way along
+    Step();
+    EXPECT_FLOAT_EQ(Display()->LevelSlider->Value(), 1.0f);
     Display()->ShowLevelCompleted();
     EXPECT_TRUE(Shown("Display/CompletedPanel"));
     EXPECT_FALSE(Shown("Display/Nitro"));
