@@ -24,7 +24,7 @@ play: deps
 	cmake --preset release -DLANEFIRE_WERROR=$(WERROR)
 	cmake --build --preset release -j $(JOBS) --target lanefire
 ifeq ($(strip $(ARGS)),)
-	@echo 'lanefire: the menus: mouse, touch, arrows + Return + Escape, or a controller (A presses, B goes back); Quick race or Play > Race > world > mode starts a race: Left/Right or A/D change lanes, Up/W accelerates, Down/S brakes, Space is nitro, Shift slow motion, Escape pauses; make play ARGS="--race TimeTrial --autopilot" lets the game drive'
+	@echo 'lanefire: the splash, then the stunt bike showroom (mouse, touch, arrows + Return + Escape, or a controller): Ride this bike > a level; in a level W throttles, A/D tilt, Space is nitro, Esc pauses. Street racing opens the racer menus: Quick race or Play > Race > world > mode starts a race: Left/Right or A/D change lanes, Up/W accelerates, Down/S brakes, Space is nitro, Shift slow motion, Escape pauses; make play ARGS="--race TimeTrial --autopilot" lets the game drive'
 	./build/release/app/lanefire
 else
 	./build/release/app/lanefire $(ARGS)

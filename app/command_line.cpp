@@ -185,9 +185,10 @@ void Declare(Declaration& d, CommandLine& o) {
                        "seed of the engine's random numbers, a whole number from 0 to 2^64-1")
             ->type_name("N")
             ->check(WholeNumber(CommandLine::kMaxSeed)));
-    run(app.add_option("--scene", o.scene,
-                       "start in this scene of the scene list (default: \"Racer\"; see "
-                       "--list-scenes)")
+    run(app.add_option(
+               "--scene", o.scene,
+               "start in this scene of the scene list (default: \"Loading\", the splash; see "
+               "--list-scenes)")
             ->type_name("NAME")
             ->check(NotEmpty()));
     run(app.add_option("--screenshot", o.screenshot,
@@ -225,7 +226,8 @@ void Declare(Declaration& d, CommandLine& o) {
     run(app.add_flag("--autopilot", o.autopilot,
                      "a --race run is driven by the game's own driver (it changes lanes to "
                      "pass traffic, takes coins and uses nitro on a clear road); in a stunt "
-                     "level (--scene \"Stunt N\") our own rider rides it to the end"));
+                     "level (--scene \"Stunt N\") our own rider rides it to the end, and under "
+                     "--script it rides the first level the script starts"));
     run(app.add_option("--script", o.script,
                        "drive the game through the interface script FILE (docs/ui_scripts.md), "
                        "then end: exit code 0 when every step passed, 1 naming the first that "
@@ -376,8 +378,10 @@ std::string CheckParsed(const Declaration& d, const CommandLine& o) {
                "--offscreen";
     if (o.world && !o.race)
         return "--world goes with --race MODE";
-    if (o.autopilot && !o.race && !(o.scene && o.scene->starts_with("Stunt ")))
-        return "--autopilot goes with --race MODE or a stunt level (--scene \"Stunt N\")";
+    // Under a script our rider waits in the stunt front end for the level the script picks.
+    if (o.autopilot && !o.race && !(o.scene && o.scene->starts_with("Stunt ")) && o.script.empty())
+        return "--autopilot goes with --race MODE, a stunt level (--scene \"Stunt N\") or "
+               "--script";
     if (o.race && o.scene && *o.scene != "Racer")
         return fmt::format("--race runs in the racer scene, not {}", Quoted(*o.scene));
     if (!o.script.empty() && (!o.replay.empty() || !o.record.empty()))

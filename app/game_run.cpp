@@ -183,8 +183,9 @@ int RunGame(const char* argv0, const CommandLine& options,
     // A stunt level ridden by our own rider: a headless run ends when the level is done.
     game::StuntRunReport stunt;
     const bool stuntRider = options.autopilot && !options.race;
-    if (stuntRider &&
-        !game::StartStuntAutopilot(runner.GetEngine(), &stunt, options.headless, error))
+    // Under a script the script ends the run.
+    if (stuntRider && !game::StartStuntAutopilot(runner.GetEngine(), &stunt,
+                                                 options.headless && options.script.empty(), error))
         return Refuse(kExitFailed, "--autopilot: {}", error);
     // An interface script drives the input before every frame and ends the run when it
     // has passed or failed.

@@ -12,7 +12,7 @@
 namespace app {
 
 /// The scene a run starts in without --scene.
-inline constexpr const char* kDefaultScene = "Racer";
+inline constexpr const char* kDefaultScene = "Loading";
 
 /// Prints every scene of `assets`' scene list with its file and whether the file is there,
 /// in the order a person counts ("Stunt 2" before "Stunt 10"). Returns the exit code: 0,

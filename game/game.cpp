@@ -32,7 +32,9 @@
 #include "game/stunt/offset_scroller.hpp"
 #include "game/stunt/rotation.hpp"
 #include "game/stunt/rotation_around.hpp"
+#include "game/stunt/selecions_managerr.hpp"
 #include "game/stunt/smooth_follow_2d.hpp"
+#include "game/stunt/splash_loader.hpp"
 #include "game/stunt/sticker_set.hpp"
 #include "game/stunt/stone_creator.hpp"
 #include "game/stunt/stunt_autopilot.hpp"
@@ -172,6 +174,8 @@ void RegisterComponents() {
     ComponentRegistry::Register<MotorbikeController>();
     ComponentRegistry::Register<EngineSoundManager>();
     ComponentRegistry::Register<MyUI>();
+    ComponentRegistry::Register<SelecionsManagerr>();
+    ComponentRegistry::Register<SplashLoader>();
     ComponentRegistry::Register<sounds>();
     ComponentRegistry::Register<StuntTrigger>();
     ComponentRegistry::Register<CrashSensor>();

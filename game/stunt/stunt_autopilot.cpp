@@ -374,7 +374,9 @@ void StuntAutopilot::Describe(engine::TypeBuilder& b) {
 
 bool StartStuntAutopilot(engine::Engine& engine, StuntRunReport* report, bool quitWhenDone,
                          std::string& error) {
-    if (!engine.FindComponent<StuntManager>()) {
+    const std::string& scene = SceneName(engine);
+    const bool frontEnd = scene == "Loading" || scene == "CarSelection" || scene == "CarSelection2";
+    if (!frontEnd && !engine.FindComponent<StuntManager>()) {
         error = "the scene \"";
         error.append(SceneName(engine)).append("\" is not a stunt level");
         return false;

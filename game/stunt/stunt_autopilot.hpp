@@ -146,8 +146,9 @@ private:
     std::int32_t waitFrames_ = 0;
 };
 
-/// Puts a stunt autopilot on a level scene that is loaded (kept across its restarts).
-/// False, with `error` saying why, when the active scene has no stunt level.
+/// Puts a stunt autopilot on a level scene that is loaded (kept across its restarts), or
+/// on the stunt front end ("Loading", "CarSelection", "CarSelection2"), where it waits for
+/// the level the player picks. False, with `error` saying why, in any other scene.
 bool StartStuntAutopilot(engine::Engine& engine, StuntRunReport* report, bool quitWhenDone,
                          std::string& error);
 

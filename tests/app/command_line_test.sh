@@ -74,7 +74,8 @@ refuses_bad_scene_files)
   ! grep -q "keeps running" "$work/err" || fail "a run that ends says a scene keeps running"
   ;;
 lists_scenes)
-  expect "list" 0 out "Racer.json  (default)" "$lanefire" --list-scenes
+  expect "list" 0 out "Loading.json  (default)" "$lanefire" --list-scenes
+  grep -q "^  Racer  *Racer.json$" "$work/out" || fail "Racer: $(cat "$work/out")"
   grep -q "^  TweenDemo  *TweenDemo.json$" "$work/out" || fail "TweenDemo: $(cat "$work/out")"
   grep -q "^  Stunt 48  *stunt/stunt_48.json$" "$work/out" || fail "Stunt 48: $(cat "$work/out")"
   # A listed scene whose file is not there is marked.

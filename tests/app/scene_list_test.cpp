@@ -29,8 +29,8 @@ protected:
         std::filesystem::create_directories(assets.Path() / "scenes");
         std::ofstream(listFile) << R"({"scenes": {"Stunt 10": "stunt_10.json",
             "Stunt 2": "stunt_02.json", "Racer": "Racer.json", "Garage": "Garage.json",
-            "TrackDemo": "TrackDemo.json"}})";
-        for (const char* file : {"stunt_02.json", "Racer.json", "TrackDemo.json"})
+            "TrackDemo": "TrackDemo.json", "Loading": "Loading.json"}})";
+        for (const char* file : {"stunt_02.json", "Racer.json", "TrackDemo.json", "Loading.json"})
             std::ofstream(assets.Path() / "scenes" / file) << R"({"objects": []})";
     }
 
@@ -50,11 +50,12 @@ TEST_F(SceneListTest, ListsEverySceneInCountingOrderWithItsFile) {
     EXPECT_EQ(Listed(), "Scenes of " + listFile.string() +
                             " (--scene NAME starts in one):\n"
                             "  Garage     Garage.json  (missing)\n"
-                            "  Racer      Racer.json  (default)\n"
+                            "  Loading    Loading.json  (default)\n"
+                            "  Racer      Racer.json\n"
                             "  Stunt 2    stunt_02.json\n"
                             "  Stunt 10   stunt_10.json  (missing)\n"
                             "  TrackDemo  TrackDemo.json\n"
-                            "5 scenes, 2 of them without their file.\n");
+                            "6 scenes, 2 of them without their file.\n");
 }
 
 TEST_F(SceneListTest, AMissingListIsAFailure) {
@@ -90,7 +91,7 @@ TEST_F(SceneListTest, AnUnknownNameGetsTheClosestNames) {
         EXPECT_NE(message.find("no scene \"" + std::string(c.name) + "\" in " + listFile.string()),
                   std::string::npos)
             << message;
-        EXPECT_NE(message.find("lanefire --list-scenes shows all 5"), std::string::npos) << message;
+        EXPECT_NE(message.find("lanefire --list-scenes shows all 6"), std::string::npos) << message;
         if (*c.suggests)
             EXPECT_NE(message.find(c.suggests), std::string::npos) << message;
         else

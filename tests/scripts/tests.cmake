@@ -1,18 +1,26 @@
 # The interface scripts of tests/scripts, each run headless over the real game by
-# `lanefire --script` in the racer's scene and a data folder of its own (made empty first).
-# settings_kept.uis reads what settings_change.uis stored, and run_kept.uis what
-# whole_run.uis won, in a second start of the game on the same folder.
+# `lanefire --script`, in the scene it names (the racer's) or the default start, and in a
+# data folder of its own (made empty first). settings_kept.uis reads what
+# settings_change.uis stored, and run_kept.uis what whole_run.uis won, in a second start
+# of the game on the same folder.
 set(LANEFIRE_SCRIPT_DATA "${CMAKE_CURRENT_BINARY_DIR}/test-data/scripts")
 
 function(lanefire_script_test name)
-  cmake_parse_arguments(ARG "" "FOLDER;SETUP;REQUIRES" "" ${ARGN})
+  cmake_parse_arguments(ARG "AUTOPILOT" "FOLDER;SETUP;REQUIRES;SCENE" "" ${ARGN})
+  set(scene)
+  if(ARG_SCENE)
+    set(scene --scene "${ARG_SCENE}")
+  endif()
+  if(ARG_AUTOPILOT)
+    list(APPEND scene --autopilot)
+  endif()
   if(NOT ARG_FOLDER)
     set(ARG_FOLDER "${name}")
   endif()
   set(folder "${LANEFIRE_SCRIPT_DATA}/${ARG_FOLDER}")
   add_test(NAME ui_script_${name}
-           COMMAND lanefire --headless --scene Racer
-                   --script "${CMAKE_CURRENT_SOURCE_DIR}/scripts/${name}.uis" --data-dir "${folder}")
+           COMMAND lanefire --headless --script "${CMAKE_CURRENT_SOURCE_DIR}/scripts/${name}.uis"
+                   --data-dir "${folder}" ${scene})
   set_tests_properties(ui_script_${name} PROPERTIES ENVIRONMENT "${LANEFIRE_TEST_ENV}"
                        PASS_REGULAR_EXPRESSION "script .* passed")
   if(ARG_SETUP)
@@ -29,24 +37,27 @@ function(lanefire_script_test name)
   endif()
 endfunction()
 
-lanefire_script_test(menus_tour)
-lanefire_script_test(play_race)
-lanefire_script_test(settings_change SETUP ui_settings_stored)
-lanefire_script_test(settings_kept FOLDER settings_change REQUIRES ui_settings_stored)
-lanefire_script_test(whole_run SETUP ui_run_won)
-lanefire_script_test(run_kept FOLDER whole_run REQUIRES ui_run_won)
+# The racer's scripts start in the racer scene; plain `lanefire` opens the splash.
+lanefire_script_test(menus_tour SCENE Racer)
+lanefire_script_test(play_race SCENE Racer)
+lanefire_script_test(settings_change SETUP ui_settings_stored SCENE Racer)
+lanefire_script_test(settings_kept FOLDER settings_change REQUIRES ui_settings_stored SCENE Racer)
+lanefire_script_test(whole_run SETUP ui_run_won SCENE Racer)
+lanefire_script_test(run_kept FOLDER whole_run REQUIRES ui_run_won SCENE Racer)
+# The default start: the splash, the stunt front end and a level ridden by the autopilot.
+lanefire_script_test(stunt_front AUTOPILOT)
 
 # A failing step ends the run with exit code 1 and a line naming the step.
 file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/scripts/failing.uis"
      "wait-for text:Play\n# the landing page has no such button\nclick text:Nowhere\n")
 add_test(NAME ui_script_failure_names_step
-         COMMAND lanefire --headless --scene Racer --script "${CMAKE_CURRENT_BINARY_DIR}/scripts/failing.uis"
-                 --data-dir "${LANEFIRE_SCRIPT_DATA}/failing")
+         COMMAND lanefire --headless --script "${CMAKE_CURRENT_BINARY_DIR}/scripts/failing.uis"
+                 --scene Racer --data-dir "${LANEFIRE_SCRIPT_DATA}/failing")
 set_tests_properties(ui_script_failure_names_step PROPERTIES ENVIRONMENT "${LANEFIRE_TEST_ENV}"
   WILL_FAIL TRUE)
 add_test(NAME ui_script_failure_line
-         COMMAND lanefire --headless --scene Racer --script "${CMAKE_CURRENT_BINARY_DIR}/scripts/failing.uis"
-                 --data-dir "${LANEFIRE_SCRIPT_DATA}/failing-line")
+         COMMAND lanefire --headless --script "${CMAKE_CURRENT_BINARY_DIR}/scripts/failing.uis"
+                 --scene Racer --data-dir "${LANEFIRE_SCRIPT_DATA}/failing-line")
 set_tests_properties(ui_script_failure_line PROPERTIES ENVIRONMENT "${LANEFIRE_TEST_ENV}"
   PASS_REGULAR_EXPRESSION "failed at line 3: `click text:Nowhere`: nothing shows the text \"Nowhere\"")
 

@@ -1636,8 +1636,47 @@ Json CrateTemplate() {
 
 // --- the level scene ---
 
-// The stand-in display's objects: title, stars, countdown, nitro button, panels.
-Json Display() {
+// A button of the display: a raised panel (or the accent) with a label; `calls` go to the
+// display on a click, `press` and `release` on a pointer going down and coming up.
+Json Call(const std::string& method) {
+    return Json{{"target", Ref("Display")}, {"method", method}};
+}
+Json DisplayButton(Json o, const std::string& label, int size, bool primary,
+                   std::vector<std::string> calls, const std::string& press = "",
+                   const std::string& release = "") {
+    Json image = Image(primary ? "#f5a524" : "#2c3a5c");
+    image["raycastTarget"] = true;
+    AddComponent(o, image);
+    Json button{{"type", "Button"},
+                {"colors", Json{{"normalColor", "#ffffff"},
+                                {"highlightedColor", "#ffffff"},
+                                {"pressedColor", "#b8b8b8"},
+                                {"selectedColor", "#ffffff"},
+                                {"disabledColor", "#6b6b6b80"},
+                                {"fadeDuration", 0.08}}},
+                {"onClick", Json::array()}};
+    for (const std::string& c : calls)
+        button["onClick"].push_back(Call(c));
+    if (!press.empty())
+        button["onPress"] = Json::array({Call(press)});
+    if (!release.empty())
+        button["onRelease"] = Json::array({Call(release)});
+    AddComponent(o, button);
+    if (!label.empty()) {
+        Json l = Obj("Label");
+        AddComponent(l, Json{{"type", "RectTransform"},
+                             {"anchorMin", Json::array({0, 0})},
+                             {"anchorMax", Json::array({1, 1})},
+                             {"sizeDelta", Json::array({0, 0})}});
+        AddComponent(l, Text(label, size, primary ? "#141b2d" : "#eef2fa"));
+        AddChild(o, l);
+    }
+    return o;
+}
+
+// The stunt display, kept across scenes: title, pause, progress, timer, stars, countdown,
+// nitro, throttle and tilts, and the pause, failed and completed panels.
+Json DisplayTemplate() {
     Json d = Obj("Display");
     AddComponent(d, Json{{"type", "RectTransform"},
                          {"anchorMin", Json::array({0.5, 0.5})},
@@ -1645,44 +1684,89 @@ Json Display() {
                          {"pivot", Json::array({0.5, 0.5})},
                          {"anchoredPosition", Json::array({0, 0})},
                          {"sizeDelta", Json::array({0, 0})}});
-    AddComponent(d, Json{{"type", "Canvas"}});
+    AddComponent(d, Json{{"type", "Canvas"}, {"sortingOrder", 100}});
     AddComponent(d, Json{{"type", "CanvasScaler"},
                          {"uiScaleMode", "ScaleWithScreenSize"},
                          {"referenceResolution", Json::array({1920, 1080})},
                          {"matchWidthOrHeight", 1}});
-    AddComponent(d, Json{{"type", "MyUI"},
-                         {"LLevelNumber", Ref("Display/Title/Text")},
-                         {"controller", Json::array({Ref("Display/Hints")})},
-                         {"timerObj", Ref("Display/Timer")},
-                         {"PausePanel", Ref("Display/PausePanel")},
-                         {"FailedPanel", Ref("Display/FailedPanel")},
-                         {"CompletedPanel", Ref("Display/CompletedPanel")},
-                         {"nitroObj", Ref("Display/Nitro")},
-                         {"Numbers", Json::array({Ref("Display/Count3"), Ref("Display/Count2"),
-                                                  Ref("Display/Count1")})}});
+    Json stars = Json::array();
+    for (int i = 0; i < 3; ++i)
+        stars.push_back(Ref("Display/CompletedPanel/Stars/Slot" + std::to_string(i) + "/Star"));
+    AddComponent(d,
+                 Json{{"type", "MyUI"},
+                      {"LevelSlider", Ref("Display/Readouts/Progress")},
+                      {"levelInfo", Ref("Display/Readouts")},
+                      {"totalCoins", Ref("Display/Readouts/StarBalance/Text")},
+                      {"totalCoins1", Ref("Display/PausePanel/Stars")},
+                      {"totalTime", Ref("Display/CompletedPanel/Time")},
+                      {"totalTime1", Ref("Display/FailedPanel/Time")},
+                      {"LLevelNumber", Ref("Display/Readouts/Title/Text")},
+                      {"controller", Json::array({Ref("Display/Pause"), Ref("Display/TiltBackward"),
+                                                  Ref("Display/TiltForward"),
+                                                  Ref("Display/Throttle"), Ref("Display/Hints")})},
+                      {"timerObj", Ref("Display/Timer")},
+                      {"PausePanel", Ref("Display/PausePanel")},
+                      {"FailedPanel", Ref("Display/FailedPanel")},
+                      {"CompletedPanel", Ref("Display/CompletedPanel")},
+                      {"TimeText", Ref("Display/Timer/Text")},
+                      {"stars", stars},
+                      {"CompletedTextScore", Ref("Display/CompletedPanel/Score/Text")},
+                      {"CoinParent", Ref("Display/CompletedPanel/Coins")},
+                      {"nitroObj", Ref("Display/Nitro")},
+                      {"Numbers", Json::array({Ref("Display/Count3"), Ref("Display/Count2"),
+                                               Ref("Display/Count1")})}});
     const float m = 44; // the safe margin: 4 % of 1080
-    // Title, top left.
-    Json title = Ui("Title", 0, 1, m, -m, 360, 84, 0, 1);
+    // Pause and title, top left.
+    Json pause =
+        DisplayButton(Ui("Pause", 0, 1, m, -m, 110, 110, 0, 1), "II", 48, false, {"pause"});
+    pause["active"] = false;
+    AddChild(d, pause);
+    // The level's readouts (title, progress, balance), shown only in a level.
+    Json readouts = Obj("Readouts");
+    AddComponent(readouts, Json{{"type", "RectTransform"},
+                                {"anchorMin", Json::array({0, 0})},
+                                {"anchorMax", Json::array({1, 1})},
+                                {"sizeDelta", Json::array({0, 0})}});
+    Json title = Ui("Title", 0, 1, m + 130, -m, 300, 110, 0, 1);
     AddComponent(title, Image("#1f2a44cc"));
-    Json titleText = Ui("Text", 0.5f, 0.5f, 0, 0, 330, 84);
+    Json titleText = Ui("Text", 0.5f, 0.5f, 0, 0, 280, 110);
     AddComponent(titleText, Text("Level 1", 48, "#eef2fa"));
     AddChild(title, titleText);
-    AddChild(d, title);
+    AddChild(readouts, title);
+    // Progress along the level and the timer under it, top middle.
+    Json bar = Ui("Progress", 0.5f, 1, 0, -m - 20, 640, 28, 0.5f, 1);
+    AddComponent(bar, Image("#1f2a44cc"));
+    AddComponent(bar, Json{{"type", "Slider"},
+                           {"interactable", false},
+                           {"value", 0},
+                           {"fillRect", Ref("Display/Readouts/Progress/Fill")}});
+    Json fill = Obj("Fill");
+    AddComponent(fill, Json{{"type", "RectTransform"},
+                            {"anchorMin", Json::array({0, 0})},
+                            {"anchorMax", Json::array({0, 1})},
+                            {"sizeDelta", Json::array({0, 0})}});
+    AddComponent(fill, Image("#f5a524"));
+    AddChild(bar, fill);
+    AddChild(readouts, bar);
+    // On a dark plate: a pale sky would swallow the digits.
+    Json timer = Ui("Timer", 0.5f, 1, 0, -m - 58, 240, 64, 0.5f, 1);
+    timer["active"] = false;
+    AddComponent(timer, Image("#1f2a44cc"));
+    Json timerText = Ui("Text", 0.5f, 0.5f, 0, 0, 230, 64);
+    AddComponent(timerText, Text("00:00:00", 44, "#eef2fa"));
+    AddChild(timer, timerText);
+    AddChild(d, timer);
     // Star balance, top right.
-    Json stars = Ui("StarBalance", 1, 1, -m, -m, 260, 84, 1, 1);
-    AddComponent(stars, Image("#1f2a44cc"));
-    Json starIcon = Ui("Icon", 0, 0.5f, 50, 0, 60, 60);
+    Json balance = Ui("StarBalance", 1, 1, -m, -m, 260, 110, 1, 1);
+    AddComponent(balance, Image("#1f2a44cc"));
+    Json starIcon = Ui("Icon", 0, 0.5f, 50, -6, 80, 100);
     AddComponent(starIcon, Text("*", 72, "#ffe27a"));
-    AddChild(stars, starIcon);
+    AddChild(balance, starIcon);
     Json starText = Ui("Text", 0.5f, 0.5f, 30, 0, 170, 84);
     AddComponent(starText, Text("0", 48, "#ffe27a"));
-    AddChild(stars, starText);
-    AddChild(d, stars);
-    // Timer (shown by the display while a run is timed).
-    Json timer = Ui("Timer", 0.5f, 1, 0, -m, 300, 84, 0.5f, 1);
-    timer["active"] = false;
-    AddComponent(timer, Text("00:00:00", 48, "#eef2fa"));
-    AddChild(d, timer);
+    AddChild(balance, starText);
+    AddChild(readouts, balance);
+    AddChild(d, readouts);
     // Countdown.
     for (int n = 3; n >= 1; --n) {
         Json count = Ui("Count" + std::to_string(n), 0.5f, 0.5f, 0, 120, 400, 260);
@@ -1690,54 +1774,142 @@ Json Display() {
         AddComponent(count, Text(std::to_string(n), 220, "#f5a524"));
         AddChild(d, count);
     }
-    // Nitro button, bottom right: 0 gauge, 1 burning, 2 cooling, 3 ready, 4 count, 5 label.
-    Json nitro = Ui("Nitro", 1, 0, -m, m, 220, 220, 1, 0);
+    // Tilts, bottom left (the left thumb).
+    for (const auto& [name, label, x, press, release] :
+         {std::tuple{"TiltBackward", "<", m, "TiltBackward", "TiltBackwardUp"},
+          std::tuple{"TiltForward", ">", m + 240, "TiltForward", "TiltForwardUp"}}) {
+        Json b = DisplayButton(Ui(name, 0, 0, x, m, 210, 210, 0, 0), label, 96, false, {}, press,
+                               release);
+        b["active"] = false;
+        AddChild(d, b);
+    }
+    // Throttle and nitro, bottom right (the right thumb): nitro's children are 0 gauge,
+    // 1 burning, 2 cooling, 3 ready, 4 count, 5 label.
+    Json throttle = DisplayButton(Ui("Throttle", 1, 0, -m, m, 240, 240, 1, 0), "GO", 64, true, {},
+                                  "RaceDown", "RaceUp");
+    throttle["active"] = false;
+    AddChild(d, throttle);
+    Json nitro =
+        DisplayButton(Ui("Nitro", 1, 0, -m - 270, m, 200, 200, 1, 0), "", 0, false, {"NitroClick"});
     nitro["active"] = false;
-    AddComponent(nitro, Image("#1f2a44cc"));
-    Json gauge = Ui("Gauge", 0.5f, 0, 0, 14, 190, 14, 0.5f, 0);
-    AddComponent(gauge, Image("#f5a524"));
+    Json gauge = Ui("Gauge", 0.5f, 0, 0, 14, 170, 14, 0.5f, 0);
+    Json gaugeImage = Image("#f5a524");
+    gaugeImage["imageType"] = "Filled";
+    gaugeImage["fillMethod"] = "Horizontal";
+    AddComponent(gauge, gaugeImage);
     AddChild(nitro, gauge);
     for (const auto& [name, colour] :
          {std::pair{"Burning", "#ff5566"}, std::pair{"Cooling", "#9aa7c2"},
           std::pair{"Ready", "#3ecf72"}}) {
-        Json state = Ui(name, 0.5f, 1, 0, -16, 190, 10, 0.5f, 1);
+        Json state = Ui(name, 0.5f, 1, 0, -16, 170, 10, 0.5f, 1);
         state["active"] = std::string(name) == "Ready";
         AddComponent(state, Image(colour));
         AddChild(nitro, state);
     }
-    Json count = Ui("Count", 0.5f, 0.5f, 0, 16, 200, 130);
-    AddComponent(count, Text("3", 80, "#eef2fa"));
+    Json count = Ui("Count", 0.5f, 0.5f, 0, 16, 180, 110);
+    AddComponent(count, Text("3", 72, "#eef2fa"));
     AddChild(nitro, count);
-    Json label = Ui("Label", 0.5f, 0, 0, 58, 200, 40);
-    AddComponent(label, Text("NITRO", 32, "#9aa7c2"));
+    Json label = Ui("Label", 0.5f, 0, 0, 50, 180, 36);
+    AddComponent(label, Text("NITRO", 28, "#9aa7c2"));
     AddChild(nitro, label);
     AddChild(d, nitro);
-    // Control hints, bottom left.
-    Json hints = Ui("Hints", 0, 0, m, m, 780, 64, 0, 0);
+    // Keys, bottom middle.
+    Json hints = Ui("Hints", 0.5f, 0, 0, m, 700, 56, 0.5f, 0);
     hints["active"] = false;
     AddComponent(hints, Image("#141b2db3"));
-    Json hintText = Ui("Text", 0.5f, 0.5f, 0, 0, 740, 64);
-    AddComponent(hintText, Text("W throttle   A/D tilt   Space nitro   Esc pause", 28, "#eef2fa",
-                                "MiddleLeft", false));
+    Json hintText = Ui("Text", 0.5f, 0.5f, 0, 0, 680, 56);
+    AddComponent(hintText, Text("W throttle  A/D tilt  Space nitro  Esc pause", 26, "#eef2fa",
+                                "MiddleCenter", false));
     AddChild(hints, hintText);
     AddChild(d, hints);
-    // Panels.
-    for (const auto& [name, heading, line, colour] :
-         {std::tuple{"PausePanel", "PAUSED", "Esc to ride on, R to start again", "#eef2fa"},
-          std::tuple{"FailedPanel", "CRASHED", "Enter to try again", "#ff5566"},
-          std::tuple{"CompletedPanel", "LEVEL COMPLETE", "Enter for the next level", "#3ecf72"}}) {
-        Json panel = Ui(name, 0.5f, 0.5f, 0, 0, 1000, 360);
+    // Panels: a heading, a line of keys, a readout and a row of buttons.
+    struct PanelButton {
+        const char* name;
+        const char* label;
+        const char* call;
+        bool primary;
+    };
+    struct Panel {
+        const char* name;
+        const char* heading;
+        const char* colour;
+        const char* readout;
+        std::vector<PanelButton> buttons;
+    };
+    const Panel panels[] = {
+        {"PausePanel",
+         "PAUSED",
+         "#eef2fa",
+         "Stars",
+         {{"HomePause", "Levels", "ManinMenu", false},
+          {"Restart", "Restart", "Restart", false},
+          {"Resume", "Ride on", "ResumeLevel", true}}},
+        {"FailedPanel",
+         "CRASHED",
+         "#ff5566",
+         "Time",
+         {{"HomeFailed", "Levels", "ManinMenu", false}, {"Retry", "Try again", "Restart", true}}},
+        {"CompletedPanel",
+         "LEVEL COMPLETE",
+         "#3ecf72",
+         "Time",
+         {{"HomeCompleted", "Levels", "ManinMenu", false},
+          {"RestartCompleted", "Restart", "Restart", false},
+          {"Next", "Next level", "Next11", true}}}};
+    for (const Panel& p : panels) {
+        Json panel = Ui(p.name, 0.5f, 0.5f, 0, 0, 1100, 620);
         panel["active"] = false;
-        AddComponent(panel, Image("#141b2de6"));
-        Json h = Ui("Heading", 0.5f, 0.5f, 0, 60, 960, 120);
-        AddComponent(h, Text(heading, 88, colour));
+        Json back = Image("#141b2de6");
+        back["raycastTarget"] = true; // the level behind takes no presses
+        AddComponent(panel, back);
+        Json h = Ui("Heading", 0.5f, 1, 0, -40, 1040, 110, 0.5f, 1);
+        AddComponent(h, Text(p.heading, 88, p.colour));
         AddChild(panel, h);
-        Json l = Ui("Line", 0.5f, 0.5f, 0, -70, 960, 60);
-        AddComponent(l, Text(line, 36, "#9aa7c2", "MiddleCenter", false));
-        AddChild(panel, l);
+        Json readout = Ui(p.readout, 0.5f, 0.5f, 0, -10, 600, 60);
+        AddComponent(readout,
+                     Text("", 44, std::string(p.readout) == "Stars" ? "#ffe27a" : "#eef2fa"));
+        AddChild(panel, readout);
+        const float width = 300, gap = 30;
+        const float total = p.buttons.size() * width + (p.buttons.size() - 1) * gap;
+        for (std::size_t i = 0; i < p.buttons.size(); ++i) {
+            const PanelButton& b = p.buttons[i];
+            const float x = -total / 2 + width / 2 + i * (width + gap);
+            AddChild(panel, DisplayButton(Ui(b.name, 0.5f, 0, x, 50, width, 110, 0.5f, 0), b.label,
+                                          44, b.primary, {b.call}));
+        }
+        if (std::string(p.name) == "CompletedPanel") {
+            // Three star slots with their stars, the balance they count into, and the
+            // coins (one per star earned) that fly to it.
+            // Glyph boxes leave room around the glyph: a text that does not fit its box
+            // is not drawn.
+            Json row = Ui("Stars", 0.5f, 1, 0, -150, 460, 160, 0.5f, 1);
+            for (int i = 0; i < 3; ++i) {
+                Json slot = Ui("Slot" + std::to_string(i), 0.5f, 0.5f, -150 + 150 * i, 0, 150, 160);
+                AddComponent(slot, Text("*", 110, "#2c3a5c"));
+                Json star = Ui("Star", 0.5f, 0.5f, 0, 0, 150, 160);
+                star["active"] = false;
+                AddComponent(star, Text("*", 110, "#ffe27a"));
+                AddChild(slot, star);
+                AddChild(row, slot);
+            }
+            AddChild(panel, row);
+            Json score = Ui("Score", 0.5f, 0.5f, 0, -80, 260, 70);
+            Json scoreText = Ui("Text", 0.5f, 0.5f, 0, 0, 260, 70);
+            AddComponent(scoreText, Text("", 56, "#ffe27a"));
+            AddChild(score, scoreText);
+            AddChild(panel, score);
+            Json coins = Ui("Coins", 0.5f, 0.5f, 0, -200, 0, 0);
+            for (int i = 0; i < 3; ++i) {
+                Json coin = Ui("Coin" + std::to_string(i), 0.5f, 0.5f, -80 + 80 * i, 0, 80, 100);
+                coin["active"] = false;
+                AddComponent(coin, Text("*", 64, "#ffd23f"));
+                AddChild(coins, coin);
+            }
+            AddChild(panel, coins);
+        }
         AddChild(d, panel);
     }
-    return d;
+    return Json{{"objects", Json::array({d})}};
 }
 
 Json Sounds() {
@@ -1997,7 +2169,7 @@ Json LevelScene(const Level& level, const Palette& p, bool hasLights) {
     std::snprintf(file, sizeof file, "level_%02d", level.index);
     Json objects = Json::array();
     // The display first: the level controller hands it the vehicle while being enabled.
-    objects.push_back(Display());
+    objects.push_back(Json{{"template", "templates/stunt/Display"}});
     Json sky = Obj("Sky");
     AddComponent(sky, Json{{"type", "Environment"},
                            {"topColor", HexOf(p.skyTop)},
@@ -2038,12 +2210,10 @@ Json LevelScene(const Level& level, const Palette& p, bool hasLights) {
                                {"NitroTemplate", Json{{"template", "templates/stunt/NitroRefill"}}},
                                {"Helicopter", Ref("HelicopterPath/Helicopter")},
                                {"Cams", Json::array({Ref("Main Camera")})},
-                               {"CompletePanel", Ref("Display/CompletedPanel")},
                                {"FireWorkork", Ref("FireWorks")},
                                {"FireWorkork2", Ref("FireWorks2")},
                                {"EndPoint", Ref("EndPoint")},
-                               {"PausePanel", Ref("Display/PausePanel")},
-                               {"TotalStar", Ref("Display/StarBalance/Text")}});
+                               {"PausePanel", Ref("Display/PausePanel")}});
     objects.push_back(manager);
     Json start = Obj("StartingPoint");
     start["position"] = V(0, 0, 0);
@@ -2153,6 +2323,7 @@ int main(int argc, char** argv) {
     for (const BikeStyle& b : kBikes)
         w.JsonFile(std::string("templates/stunt/") + b.file + ".json", BikeTemplate(b));
     w.JsonFile("templates/stunt/NitroRefill.json", NitroRefillTemplate());
+    w.JsonFile("templates/stunt/Display.json", DisplayTemplate());
     int index = 0;
     for (const LevelRow& row : kLevels) {
         const Level level = LayOut(index, row);

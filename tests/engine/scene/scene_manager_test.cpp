@@ -348,8 +348,8 @@ TEST_F(SceneManagerTest, TheSceneListNamesTheirFilesAndReportsBadEntries) {
     fs::remove(list);
 }
 
-// The game's own list: the start-up flow from "Loading" to "CarSelection".
-TEST_F(SceneManagerTest, TheGameStartsInLoadingAndLetsCarSelectionInWhenReleased) {
+// The game's own list names its start-up scenes and the 49 stunt levels.
+TEST_F(SceneManagerTest, TheGamesListNamesTheStartUpScenesAndTheStuntLevels) {
     const fs::path assets = engine::FindAssetsFolder("lanefire");
     engine::Resources resources(assets);
     SceneManager game(engine, assets / "scenes/scenes.json", &resources);
@@ -363,18 +363,8 @@ TEST_F(SceneManagerTest, TheGameStartsInLoadingAndLetsCarSelectionInWhenReleased
         stuntLevels += name.rfind("Stunt ", 0) == 0 ? 1 : 0;
     EXPECT_EQ(stuntLevels, 49u);
 
-    ASSERT_TRUE(game.LoadSceneNow("Loading"));
-    auto load = game.LoadSceneAsync("CarSelection");
-    load->allowSceneActivation = false;
-    Step(250); // the splash bar's fill time at 60 frames per second
-    EXPECT_EQ(game.ActiveSceneName(), "Loading");
-    EXPECT_FLOAT_EQ(load->Progress(), 0.9f);
-    load->allowSceneActivation = true;
-    Step(1);
-    EXPECT_TRUE(load->IsDone());
-    EXPECT_EQ(game.ActiveSceneName(), "CarSelection");
-    EXPECT_EQ(engine.Find("Loading"), nullptr);
-    EXPECT_NE(engine.Find("CarSelection"), nullptr);
+    // The start itself (the splash holding "CarSelection" back until its bar is full)
+    // needs the game's components: tests/game/stunt/stunt_front_test.cpp.
     ExpectNoErrors();
 }
 
