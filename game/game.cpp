@@ -57,6 +57,8 @@
 #include "game/tween/move_helper_gen.hpp"
 #include "game/tween/rotate_helper.hpp"
 #include "game/tween/scale_helper2.hpp"
+#include "game/ui/car_customize_manager.hpp"
+#include "game/ui/car_upgrade_item.hpp"
 #include "game/ui/custom_panel.hpp"
 #include "game/ui/custom_toggle.hpp"
 #include "game/ui/exit_panel.hpp"
@@ -156,6 +158,10 @@ void RegisterComponents() {
     ComponentRegistry::Register<FocusOnShow>();
     ComponentRegistry::Register<FocusFrame>();
     ComponentRegistry::Register<UIGaragePage>();
+    ComponentRegistry::Register<CarCustomizeManager>();
+    ComponentRegistry::Register<UICarCustomizeItem>();
+    ComponentRegistry::Register<UICarUpgradeItem>();
+    ComponentRegistry::Register<UILinkCarUpgradeItem>();
     ComponentRegistry::Register<MultiModeUI>();
     ComponentRegistry::Register<SoundManager>();
     ComponentRegistry::Register<PlaySound>();

@@ -180,54 +180,155 @@ def landing():
     ], id="landing")
 
 
+GARAGE = "#garage"
+CUSTOM = "#custom"
+STAT_NAMES = ["Acceleration", "Max Speed", "Brake", "Nitro", "Grip"]
+# The looks on sale: kind (as the game names it), tab label, item count, columns.
+LOOKS = [("Color", "Colour", 15, 5), ("Sticker", "Stickers", 17, 6), ("Rim", "Rims", 4, 4)]
+# What the colour swatches show before the game fills them (the game's own table wins).
+SWATCH = "#8a8f96"
+
+
+def upgrade_row(i):
+    """A stat: its title, its level bar, and the plus button with its price (or MAX)."""
+    y = -20 - i * 84
+    return obj(f"Stat{i}", [rect([0, y], [-64, 76], [0, 1], [1, 1], [0.5, 1]),
+                            {"type": "UICarUpgradeItem", "titleTxt": {"ref": f"#statTitle{i}"},
+                             "costText": {"ref": f"#statCost{i}"},
+                             "maxText": {"ref": f"#statMax{i}"},
+                             "addMore": {"ref": f"#statPlus{i}"},
+                             "moreData": {"ref": f"#statLink{i}"}}], [
+        obj("Label", [rect([0, 18], [-200, 40], [0, 0.5], [1, 0.5], [0, 0.5]),
+                      text(STAT_NAMES[i], 30, INK, "MiddleLeft")], id=f"statTitle{i}"),
+        obj("Track", [rect([0, -20], [-200, 16], [0, 0.5], [1, 0.5], [0, 0.5]),
+                      image(NIGHT, False), {"type": "UILinkCarUpgradeItem",
+                                            "progressBar": {"ref": f"#statBar{i}"}}], [
+            obj("Fill", [stretch(), {"type": "Image", "color": ACCENT, "raycastTarget": False,
+                                     "imageType": "Filled", "fillMethod": "Horizontal",
+                                     "fillAmount": 0}], id=f"statBar{i}"),
+        ], id=f"statLink{i}"),
+        button("Plus", None, rect([0, 0], [180, 68], [1, 0.5], pivot=[1, 0.5]), size=30,
+               calls=[call(f"#stat{i}", "IncrementValue")], id=f"statPlus{i}", children=[
+                   obj("Label", [stretch(), text("+ 100", 30, ACCENT_DARK, bold=True)],
+                       id=f"statCost{i}")]),
+        obj("Max", [rect([0, 0], [180, 68], [1, 0.5], pivot=[1, 0.5]),
+                    text("MAX", 32, GOLD, bold=True)], id=f"statMax{i}", active=False),
+    ], id=f"stat{i}")
+
+
+def look_item(kind, i, columns, cell):
+    """One colour, sticker set or rim: its picture, its lock badge while not owned and
+    the mark of the one the car wears."""
+    col, row = i % columns, i // columns
+    where = rect([24 + col * (cell + 12), -16 - row * (cell + 12)], [cell, cell], [0, 1],
+                 pivot=[0, 1])
+    item_id = f"{kind.lower()}Item{i}"
+    if kind == "Color":
+        face = obj("Face", [stretch(10), image(SWATCH, False)], id=f"{item_id}Face")
+    else:
+        face = obj("Face", [stretch(10), image(PANEL_LIGHT, False)], [
+            obj("Number", [stretch(), text(str(i + 1), 40, INK, bold=True)])],
+            id=f"{item_id}Face")
+    kids = [face,
+            obj("Lock", [rect([-6, 6], [40, 40], [1, 0], pivot=[1, 0]), image(GOLD, False)], [
+                obj("Label", [stretch(), text("$", 28, ACCENT_DARK, bold=True)])],
+                id=f"{item_id}Lock"),
+            obj("Worn", [rect([0, 8], [0, 8], [0, 0], [1, 0], [0.5, 0]), image(GREEN, False)],
+                id=f"{item_id}Worn", active=False)]
+    b = button(f"Item{i}", None, where, primary=False, id=item_id, children=kids,
+               calls=[call(f"#{item_id}", "OnClick")])
+    b["components"].append({"type": "UICarCustomizeItem", "customiztionType": kind,
+                            "ImgCustomize": {"ref": f"#{item_id}Face"},
+                            "buyIcon": {"ref": f"#{item_id}Lock"},
+                            "selectIcon": {"ref": f"#{item_id}Worn"}})
+    return b
+
+
+def look_panel(kind, count, columns):
+    cell = (660 - 48 - (columns - 1) * 12) // columns
+    items = [look_item(kind, i, columns, cell) for i in range(count)]
+    return obj(f"{kind}Panel", [rect([0, -84], [0, -84], [0, 0], [1, 1], [0.5, 1]),
+                                {"type": "CustomPanel"}], items, id=f"{kind.lower()}Panel",
+               active=False)
+
+
 def garage():
-    stats = []
-    for i, name in enumerate(["Acceleration", "Max Speed", "Brake", "Nitro", "Grip"]):
-        y = -110 - i * 84
-        stats.append(obj(f"Stat{i}", [rect([0, y], [-64, 76], [0, 1], [1, 1], [0.5, 1])], [
-            obj("Label", [rect([0, 18], [0, 40], [0, 0.5], [1, 0.5]),
-                          text(f"{name}  0 / 10", 30, INK, "MiddleLeft")], id=f"statText{i}"),
-            obj("Track", [rect([0, -20], [0, 16], [0, 0.5], [1, 0.5]), image(NIGHT, False)], [
-                obj("Fill", [stretch(), {"type": "Image", "color": ACCENT, "raycastTarget": False,
-                                         "imageType": "Filled", "fillMethod": "Horizontal",
-                                         "fillAmount": 0}], id=f"statBar{i}"),
-            ]),
-        ]))
+    tabs = [button("Upgrades", "Stats", rect([24, -16], [140, 60], [0, 1], pivot=[0, 1]),
+                   primary=False, size=28, calls=[call(CUSTOM, "ShowCustomizationUI", "Int", 0)])]
+    for n, (kind, label, _, _) in enumerate(LOOKS):
+        tabs.append(button(f"{kind}Tab", label,
+                           rect([24 + (n + 1) * 152, -16], [140, 60], [0, 1], pivot=[0, 1]),
+                           primary=False, size=28,
+                           calls=[call(CUSTOM, "ShowCustomizationUI", "Int", n + 1)]))
+    upgrades = obj("UpgradePanel", [rect([0, -84], [0, -84], [0, 0], [1, 1], [0.5, 1]),
+                                     {"type": "CustomPanel"}],
+                   [upgrade_row(i) for i in range(5)], id="upgradePanel")
+    buy_look = obj("BuyLook", [rect([0, 24], [-48, 96], [0, 0], [1, 0], [0.5, 0]),
+                               image(NIGHT)], [
+        obj("Price", [rect([24, 0], [300, 60], [0, 0.5], pivot=[0, 0.5]),
+                      text("0", 40, GOLD, "MiddleLeft", bold=True)], id="lookCost"),
+        button("Buy", "Buy", rect([-12, 0], [200, 72], [1, 0.5], pivot=[1, 0.5]), size=36,
+               calls=[call(CUSTOM, "OnClickPurchaseCustomization")]),
+        button("Cancel", "Cancel", rect([-224, 0], [180, 72], [1, 0.5], pivot=[1, 0.5]),
+               primary=False, size=30, calls=[call(CUSTOM, "BackFromPurchaseUI")]),
+    ], id="buyLook", active=False)
+    custom = obj("Customize", [rect([-MARGIN - 330, 40], [660, 600], [1, 0.5]), image(PANEL), {
+        "type": "CarCustomizeManager",
+        "customPanels": [{"ref": "#upgradePanel"}] + [{"ref": f"#{k.lower()}Panel"}
+                                                      for k, _, _, _ in LOOKS],
+        "upgrades": [{"ref": f"#stat{i}"} for i in range(5)],
+        **{f"{k.lower() if k != 'Color' else 'color'}Items":
+           [{"ref": f"#{k.lower()}Item{i}"} for i in range(c)] for k, _, c, _ in LOOKS},
+        "purchaseUI": {"ref": "#buyLook"},
+        "custCostText": {"ref": "#lookCost"},
+        "customTabs": {"ref": "#lookTabs"}}], [
+        obj("Tabs", [stretch()], tabs[1:], id="lookTabs"),
+        tabs[0], upgrades, *[look_panel(k, c, cols) for k, _, c, cols in LOOKS], buy_look,
+    ], id="custom")
+    # The car's flat picture, in its paint.
+    paint = ["carBody", "carCabin"]
     controls = obj("Controls", [stretch(), focus("#raceButton")], [
-        back_button([call("#garage", "OnClickBackBtn")]),
+        back_button([call(GARAGE, "OnClickBackBtn")]),
         title("Garage"),
-        obj("Car", [rect([-380, 60], [960, 560]), image(PANEL)], [
-            obj("Name", [rect([0, -60], [-280, 100], [0, 1], [1, 1], [0.5, 1]),
+        obj("Car", [rect([-380, 40], [960, 600]), image(PANEL)], [
+            obj("Name", [rect([0, -50], [-280, 100], [0, 1], [1, 1], [0.5, 1]),
                          text("Car", 80, INK, bold=True)], id="carName"),
-            obj("Price", [rect([0, -170], [-280, 56], [0, 1], [1, 1], [0.5, 1]),
+            obj("Price", [rect([0, -160], [-280, 56], [0, 1], [1, 1], [0.5, 1]),
                           text("Owned", 44, GOLD, bold=True)], id="carPrice"),
             obj("Silhouette", [rect([0, -110], [520, 120]), image(PANEL_LIGHT, False)], [
-                obj("Cabin", [rect([0, 80], [280, 70]), image(PANEL_LIGHT, False)]),
+                obj("Cabin", [rect([0, 80], [280, 70]), image(PANEL_LIGHT, False)],
+                    id="carCabin"),
                 obj("WheelL", [rect([-160, -60], [90, 90]), image(NIGHT, False)]),
                 obj("WheelR", [rect([160, -60], [90, 90]), image(NIGHT, False)]),
-            ]),
+            ], id="carBody"),
+            obj("Look", [rect([0, 40], [-280, 44], [0, 0], [1, 0], [0.5, 0]),
+                         text("Colour 1", 28, MUTED)], id="carLook"),
             button("Previous", "<", rect([70, 0], [110, 140], [0, 0.5]), primary=False, size=64,
-                   calls=[call("#garage", "OnClickPrevious")]),
+                   calls=[call(GARAGE, "OnClickPrevious")]),
             button("Next", ">", rect([-70, 0], [110, 140], [1, 0.5]), primary=False, size=64,
-                   calls=[call("#garage", "OnClickNext")]),
+                   calls=[call(GARAGE, "OnClickNext")]),
         ]),
-        obj("Stats", [rect([-MARGIN - 330, 60], [660, 560], [1, 0.5]), image(PANEL)], [
-            obj("Heading", [rect([0, -30], [-64, 56], [0, 1], [1, 1], [0.5, 1]),
-                            text("Stats", 44, MUTED, "MiddleLeft", bold=True)]),
-            *stats,
-        ]),
-        button("Race", "Race", bottom_right([-MARGIN, MARGIN + 40], [420, 120]), size=48,
+        custom,
+        button("Race", "Race", bottom_right([-MARGIN, MARGIN + 20], [420, 120]), size=48,
                calls=[call("#panels", "SingleMap")], id="raceButton"),
-        button("Online", "Online", bottom_right([-MARGIN - 444, MARGIN + 40], [340, 120]),
-               primary=False, calls=[call("#panels", "MultiMap")]),
-        button("Stunt", "Stunt", bottom_right([-MARGIN - 808, MARGIN + 40], [340, 120]),
-               primary=False, calls=[call("#panels", "StuntMap")]),
+        button("Online", "Online", bottom_right([-MARGIN - 444, MARGIN + 20], [340, 120]),
+               primary=False, calls=[call("#panels", "MultiMap")], id="onlineButton"),
+        button("Stunt", "Stunt", bottom_right([-MARGIN - 808, MARGIN + 20], [340, 120]),
+               primary=False, calls=[call("#panels", "StuntMap")], id="stuntButton"),
+        button("BuyCar", "Buy car", bottom_right([-MARGIN, MARGIN + 20], [420, 120]), size=48,
+               calls=[call(GARAGE, "OnClickBuy")], id="buyCar"),
     ], id="garageControls")
-    return obj("Garage", [stretch(), {"type": "UIGaragePage", "UICanvas": {"ref": "#garageControls"},
+    return obj("Garage", [stretch(), {"type": "UIGaragePage",
+                                      "UICanvas": {"ref": "#garageControls"},
                                       "carNameText": {"ref": "#carName"},
                                       "priceTxt": {"ref": "#carPrice"},
-                                      "statTexts": [{"ref": f"#statText{i}"} for i in range(5)],
-                                      "statBars": [{"ref": f"#statBar{i}"} for i in range(5)]}],
+                                      "purchaseUI": {"ref": "#buyCar"},
+                                      "raceButtons": [{"ref": "#raceButton"},
+                                                      {"ref": "#onlineButton"},
+                                                      {"ref": "#stuntButton"}],
+                                      "carCustomize": {"ref": CUSTOM},
+                                      "paintSwatch": [{"ref": f"#{p}"} for p in paint],
+                                      "lookText": {"ref": "#carLook"}}],
                [controls], id="garage", active=False)
 
 
