@@ -73,6 +73,7 @@
 #include "game/ui/more_panels.hpp"
 #include "game/ui/multi_mode_ui.hpp"
 #include "game/ui/popups_man.hpp"
+#include "game/ui/ui_daily_bonus_page.hpp"
 #include "game/ui/ui_garage_page.hpp"
 #include "game/ui/ui_manager.hpp"
 #include "game/vehicles/autopilot.hpp"
@@ -158,6 +159,8 @@ void RegisterComponents() {
     ComponentRegistry::Register<FocusOnShow>();
     ComponentRegistry::Register<FocusFrame>();
     ComponentRegistry::Register<UIGaragePage>();
+    ComponentRegistry::Register<UIDailyBonusPage>();
+    ComponentRegistry::Register<DailyBonusItem>();
     ComponentRegistry::Register<CarCustomizeManager>();
     ComponentRegistry::Register<UICarCustomizeItem>();
     ComponentRegistry::Register<UICarUpgradeItem>();

@@ -52,6 +52,8 @@ public:
     /// The car the next run is raced in (an index into the catalogue; one outside it is
     /// ignored).
     virtual void SetSelectedCar(std::int32_t index) = 0;
+    /// Coins of daily bonus day `day` (0 to 4) of the configuration; 0 outside.
+    virtual std::int32_t DailyReward(std::int32_t day) const = 0;
     virtual std::int32_t WorldCount() const = 0;
     virtual MenuWorld World(std::int32_t index) const = 0;
     virtual std::int32_t BetCount() const = 0;

@@ -72,6 +72,13 @@ void MenuRaceLink::SetSelectedCar(std::int32_t index) {
         core->selectedCar = &movement->Object();
 }
 
+std::int32_t MenuRaceLink::DailyReward(std::int32_t day) const {
+    const auto& prices = Configurations::Instance().dailyRewardPrices;
+    if (day < 0 || static_cast<std::size_t>(day) >= prices.size())
+        return 0;
+    return prices[static_cast<std::size_t>(day)];
+}
+
 std::int32_t MenuRaceLink::WorldCount() const {
     return Configurations::Instance().WorldCount();
 }

@@ -486,29 +486,44 @@ def top_bar():
 
 
 def daily_bonus(cfg):
+    """Five days of coins; the page fills the day labels, the amounts and the title."""
     days = []
     prices = cfg["dailyRewardPrices"]
     for i, coins in enumerate(prices):
-        days.append(obj(f"Day{i + 1}", [rect([(i - (len(prices) - 1) / 2) * 250, 0], [230, 260]),
-                                        image(PANEL_LIGHT)], [
-            obj("Day", [rect([0, -30], [0, 50], [0, 1], [1, 1], [0.5, 1]),
-                        text(f"Day {i + 1}", 36, MUTED, bold=True)]),
-            obj("Coins", [rect([0, -10], [-20, 60], [0, 0.5], [1, 0.5]),
-                          text(f"{coins:,}", 44, GOLD, bold=True)]),
-            obj("Unit", [rect([0, 30], [-20, 40], [0, 0], [1, 0], [0.5, 0]),
-                         text("coins", 28, MUTED)]),
+        days.append(obj(f"Day{i + 1}", [rect([(i - (len(prices) - 1) / 2) * 250, 0], [220, 240]),
+                                        image(PANEL_LIGHT, False),
+                                        {"type": "DailyBonusItem",
+                                         "dayTextField": {"ref": f"#bonusDay{i}"},
+                                         "prizeTextField": {"ref": f"#bonusPrize{i}"},
+                                         "iconImg": {"ref": f"#bonusCoin{i}"},
+                                         "bgImg": {"ref": f"#bonusDayBg{i}"}}], [
+            obj("Bg", [stretch(6), image(PANEL_LIGHT, False)], id=f"bonusDayBg{i}"),
+            obj("Day", [rect([0, -24], [0, 50], [0, 1], [1, 1], [0.5, 1]),
+                        text(f"Day{i + 1}", 36, INK, bold=True)], id=f"bonusDay{i}"),
+            obj("Coin", [rect([0, 10], [56, 56]), image(GOLD, False)], [
+                obj("Inner", [stretch(10), image("#e0a800", False)])], id=f"bonusCoin{i}"),
+            obj("Coins", [rect([0, 24], [-20, 56], [0, 0], [1, 0], [0.5, 0]),
+                          text(f"{coins:,}", 40, GOLD, bold=True)], id=f"bonusPrize{i}"),
         ]))
-    return obj("DailyBonus", [stretch(), focus("#bonusClose")], [
+    page = {"type": "UIDailyBonusPage", "bonusItemParent": {"ref": "#bonusDays"},
+            "title": {"ref": "#bonusTitle"}, "claimButton": {"ref": "#bonusClaim"},
+            "bonusBg": PANEL_LIGHT, "bonusBgHighlight": ACCENT_DARK}
+    return obj("DailyBonus", [stretch(), focus("#bonusClose"), page], [
         obj("Dim", [stretch(), image(DIM)]),
         obj("Panel", [rect([0, 0], [1400, 720]), image(PANEL)], [
-            obj("Title", [rect([0, -40], [-80, 100], [0, 1], [1, 1], [0.5, 1]),
-                          text("Daily bonus", 72, INK, bold=True)]),
-            obj("Body", [rect([0, -150], [-80, 44], [0, 1], [1, 1], [0.5, 1]),
-                         text("Come back each day: five days of rewards in a row.", 30,
-                              MUTED)]),
-            obj("Days", [rect([0, 10], [0, 260], [0, 0.5], [1, 0.5])], days),
-            button("Close", "Close", rect([0, 60], [360, 110], [0.5, 0], pivot=[0.5, 0]),
-                   calls=[call(UI, "HideDailyBonus")], id="bonusClose"),
+            obj("Heading", [rect([0, -30], [-80, 90], [0, 1], [1, 1], [0.5, 1]),
+                            text("Daily bonus", 64, INK, bold=True)]),
+            obj("Title", [rect([0, -130], [-80, 50], [0, 1], [1, 1], [0.5, 1]),
+                          text("Come back tomorrow for the next bonus", 34, GOLD, bold=True)],
+                id="bonusTitle"),
+            obj("Body", [rect([0, -186], [-80, 40], [0, 1], [1, 1], [0.5, 1]),
+                         text("Five days in a row, more each day; a day missed starts again.",
+                              28, MUTED)]),
+            obj("Days", [rect([0, 10], [0, 260], [0, 0.5], [1, 0.5])], days, id="bonusDays"),
+            button("Claim", "Collect", rect([200, 60], [360, 110], [0.5, 0], pivot=[0.5, 0]),
+                   calls=[call("#dailyBonus", "DailyItemClicked")], id="bonusClaim"),
+            button("Close", "Close", rect([-200, 60], [360, 110], [0.5, 0], pivot=[0.5, 0]),
+                   primary=False, calls=[call(UI, "HideDailyBonus")], id="bonusClose"),
         ]),
     ], id="dailyBonus", active=False)
 

@@ -73,6 +73,10 @@ struct FakeRace final : game::RaceFrontEnd {
         return car;
     }
     void SetSelectedCar(std::int32_t index) override { selectedCar = index; }
+    std::array<std::int32_t, 5> dailyRewards = {100, 200, 300, 400, 1000};
+    std::int32_t DailyReward(std::int32_t day) const override {
+        return day >= 0 && day < 5 ? dailyRewards[static_cast<std::size_t>(day)] : 0;
+    }
     std::int32_t WorldCount() const override { return static_cast<std::int32_t>(worlds.size()); }
     game::MenuWorld World(std::int32_t i) const override {
         return worlds[static_cast<std::size_t>(i)];
