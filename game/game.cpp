@@ -73,6 +73,7 @@
 #include "game/ui/more_panels.hpp"
 #include "game/ui/multi_mode_ui.hpp"
 #include "game/ui/popups_man.hpp"
+#include "game/ui/spin_manager.hpp"
 #include "game/ui/ui_daily_bonus_page.hpp"
 #include "game/ui/ui_garage_page.hpp"
 #include "game/ui/ui_manager.hpp"
@@ -159,6 +160,11 @@ void RegisterComponents() {
     ComponentRegistry::Register<FocusOnShow>();
     ComponentRegistry::Register<FocusFrame>();
     ComponentRegistry::Register<UIGaragePage>();
+    ComponentRegistry::Register<SpinManager>();
+    ComponentRegistry::Register<SpinPart>();
+    ComponentRegistry::Register<AnimationList>();
+    ComponentRegistry::Register<PointCollider>();
+    ComponentRegistry::Register<EndRewardObject>();
     ComponentRegistry::Register<UIDailyBonusPage>();
     ComponentRegistry::Register<DailyBonusItem>();
     ComponentRegistry::Register<CarCustomizeManager>();

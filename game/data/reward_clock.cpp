@@ -1,5 +1,7 @@
 #include "game/data/reward_clock.hpp"
 
+#include "engine/core/engine.hpp"
+
 #include <algorithm>
 
 namespace game {
@@ -17,6 +19,12 @@ std::int64_t DaysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d) {
 }
 
 } // namespace
+
+engine::LocalDateTime CalendarNow(const engine::Engine& engine) {
+    if (const auto* calendar = engine.GetService<engine::Calendar>())
+        return calendar->Now();
+    return engine::SystemCalendar{}.Now();
+}
 
 std::int64_t DayOf(const engine::LocalDateTime& t) {
     return DaysFromCivil(t.year, t.month, t.day);

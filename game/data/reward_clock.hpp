@@ -7,7 +7,14 @@
 #include <cstdint>
 #include <optional>
 
+namespace engine {
+class Engine;
+}
+
 namespace game {
+
+/// The local date and time of the engine's calendar (the device's when none is set).
+engine::LocalDateTime CalendarNow(const engine::Engine& engine);
 
 /// Seconds from 1970-01-01 00:00 to a local date and time (calendar arithmetic, no zone).
 std::int64_t SecondsOf(const engine::LocalDateTime& t);

@@ -20,12 +20,6 @@ namespace game {
 
 namespace {
 
-engine::LocalDateTime Today(const engine::Engine& engine) {
-    if (const auto* calendar = engine.GetService<engine::Calendar>())
-        return calendar->Now();
-    return engine::SystemCalendar{}.Now();
-}
-
 constexpr std::int32_t kNoDay = std::numeric_limits<std::int32_t>::min();
 
 std::optional<std::int64_t> StoredDay(const engine::PreferenceStore& store, const char* key) {
@@ -76,7 +70,7 @@ void UIDailyBonusPage::Refresh() {
     if (!store)
         return;
     RewardClock clock = ReadClock(*store);
-    const std::int64_t today = DayOf(Today(GetEngine()));
+    const std::int64_t today = DayOf(CalendarNow(GetEngine()));
     const std::optional<std::int64_t> paid = clock.last;
     due_ = clock.Due(today);
     const std::int32_t lastIndex = store->GetInt(INDEX_KEY, -1);
@@ -116,7 +110,7 @@ void UIDailyBonusPage::DailyItemClicked() {
         return;
     // The record is read again: another page (or a changed clock) may have paid already.
     RewardClock clock = ReadClock(*store);
-    const std::int64_t today = DayOf(Today(GetEngine()));
+    const std::int64_t today = DayOf(CalendarNow(GetEngine()));
     const bool due = clock.Due(today);
     // A record the clock was wound back past is mended in the store even when nothing is paid.
     if (clock.hold)

@@ -441,24 +441,82 @@ def more_panels(cfg):
     ], id="panelSet", active=False)], id="panels")
 
 
+SPIN = "#spin"
+TILE = 220
+# The strip's prizes, in order: kind, amount, tile colour.
+PRIZES = [("Coin", 100, PANEL_LIGHT), ("Ticket", 1, ACCENT_DARK), ("Coin", 250, PANEL_LIGHT),
+          ("Rim", 500, "#6b4fa8"), ("Ticket", 2, ACCENT_DARK), ("Coin", 150, PANEL_LIGHT),
+          ("Car", 1000, "#b4413e"), ("Coin", 50, PANEL_LIGHT)]
+
+
 def spin_wheel():
-    wedges = []
-    for i in range(8):
-        colour = [ACCENT, PANEL_LIGHT, GOLD, PANEL][i % 4]
-        wedges.append(obj(f"Wedge{i}", [stretch(), {
-            "type": "Image", "color": colour, "raycastTarget": False, "imageType": "Filled",
-            "fillMethod": "Radial360", "fillAmount": 0.125 * (8 - i)}]))
-    return obj("SpinWheel", [stretch(), focus("#spinBack")], [
-        back_button([call(UI, "ShowPage", "Int", 0)], id="spinBack"),
-        title("Spin wheel"),
-        obj("Wheel", [rect([-300, -20], [560, 560])], wedges),
-        obj("Info", [rect([-MARGIN - 380, -20], [760, 400], [1, 0.5]), image(PANEL)], [
-            obj("Heading", [rect([0, -50], [-60, 70], [0, 1], [1, 1], [0.5, 1]),
-                            text("Spin for coins", 48, INK, bold=True)]),
-            obj("Body", [rect([0, -30], [-80, 160], [0, 0.5], [1, 0.5]),
-                         text("Every spin costs one ticket; the daily bonus and the results "
-                              "hand out more.", 30, MUTED)]),
+    """The prize strip under a fixed pointer, with the ticket count, the free ticket's
+    countdown, and the buy panel shown when no tickets are left."""
+    tile = obj("Tile", [rect([0, 0], [TILE - 12, 200]), image(PANEL_LIGHT, False),
+                        {"type": "SpinPart", "spRend": {"ref": "#tileBg"},
+                         "valueText": {"ref": "#tileValue"},
+                         "endRewardObj": {"ref": "#tileReveal"}}], [
+        obj("Bg", [stretch(), image(PANEL_LIGHT, False)], id="tileBg"),
+        obj("Coin", [rect([0, 30], [64, 64]), image(GOLD, False)], [
+            obj("Inner", [stretch(12), image("#e0a800", False)])]),
+        obj("Value", [rect([0, 26], [-16, 50], [0, 0], [1, 0], [0.5, 0]),
+                      text("0", 32, INK, bold=True)], id="tileValue"),
+        obj("Reveal", [stretch(-8), image(GOLD, False),
+                       {"type": "EndRewardObject", "bgSpriteRend": {"ref": "#tileRevealBg"},
+                        "quantText": {"ref": "#tileRevealText"}}], [
+            obj("Bg", [stretch(6), image(PANEL, False)], id="tileRevealBg"),
+            obj("Text", [stretch(8), text("0", 34, GOLD, bold=True)], id="tileRevealText"),
+        ], id="tileReveal", active=False),
+    ], id="tileTemplate", active=False)
+    window = obj("Window", [rect([0, 40], [TILE * 6, 232]), image(NIGHT), {"type": "RectMask"}], [
+        obj("Strip", [rect([0, 0], [0, 232]), {"type": "AnimationList"}], [
+            obj("Row", [rect([0, 0], [0, 232])], id="spinRow"),
+        ], id="spinStrip"),
+        tile,
+    ])
+    pegs = [obj(f"Peg{i}", [rect([x, 190], [24, 24]), image(MUTED, False),
+                            {"type": "PointCollider", "sprite": {"ref": f"#peg{i}"},
+                             "idle": MUTED, "hit": GOLD}], id=f"peg{i}")
+            for i, x in enumerate([-60, 60])]
+    pointer = obj("Pointer", [rect([0, 40], [12, 260]), image(GOLD, False)], [
+        obj("Head", [rect([0, 0], [48, 28], [0.5, 1], pivot=[0.5, 0]), image(GOLD, False)])])
+    more = obj("GetMoreSpins", [stretch(), image(DIM)], [
+        obj("Panel", [rect([0, 0], [900, 420]), image(PANEL)], [
+            obj("Title", [rect([0, -50], [-60, 70], [0, 1], [1, 1], [0.5, 1]),
+                          text("No tickets left", 52, INK, bold=True)]),
+            obj("Body", [rect([0, 20], [-80, 80], [0, 0.5], [1, 0.5]),
+                         text("A free ticket comes every 23 hours, or buy one now.", 30,
+                              MUTED)]),
+            button("Buy", "Buy a ticket: 300", rect([150, 50], [460, 110], [0.5, 0],
+                                                     pivot=[0.5, 0]),
+                   size=36, calls=[call(SPIN, "OnClickBuySpin")], id="spinBuyTicket"),
+            button("Close", "Close", rect([-250, 50], [240, 110], [0.5, 0], pivot=[0.5, 0]),
+                   primary=False, calls=[call(SPIN, "CloseGetMoreSpins")]),
         ]),
+    ], id="spinMore", active=False)
+    manager = {"type": "SpinManager", "speed": 3, "spinCost": 300, "unitXSize": TILE,
+               "rewarItem": [{"itemBgColor": c, "amountOrID": n, "rewardType": k}
+                             for k, n, c in PRIZES],
+               "getMoreSpins": {"ref": "#spinMore"}, "particleAnim": {"ref": "#spinParty"},
+               "listAnim": {"ref": "#spinStrip"}, "chunksParent": {"ref": "#spinRow"},
+               "tileTemplate": {"ref": "#tileTemplate"},
+               "pegs": [{"ref": "#peg0"}, {"ref": "#peg1"}],
+               "ticketsText": {"ref": "#spinTickets"}, "timerText": {"ref": "#spinTimer"}}
+    return obj("SpinWheel", [stretch(), focus("#spinButton"), manager], [
+        back_button([call(SPIN, "OnClickBack")], id="spinBack"),
+        title("Spin wheel"),
+        obj("Party", [rect([0, 40], [TILE * 6 + 40, 272]), image("#ffd23f40", False)],
+            id="spinParty", active=False),
+        window, pointer, *pegs,
+        obj("Tickets", [rect([-380, -200], [500, 60]), text("Tickets: 0", 40, INK, bold=True)],
+            id="spinTickets"),
+        obj("Timer", [rect([-380, -260], [500, 44]), text("Free ticket in 23:00:00", 30, MUTED)],
+            id="spinTimer"),
+        button("Spin", "Spin", rect([120, -230], [340, 120]), size=52,
+               calls=[call(SPIN, "OnClickSpin")], id="spinButton"),
+        button("BuyTicket", "Buy a ticket: 300", rect([500, -230], [380, 120]), primary=False,
+               size=32, calls=[call(SPIN, "OnClickBuySpin")]),
+        more,
     ], id="spin", active=False)
 
 
