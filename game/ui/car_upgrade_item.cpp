@@ -11,6 +11,7 @@
 #include "game/ui/ui_manager.hpp"
 
 #include <algorithm>
+#include <string>
 
 namespace game {
 
@@ -46,8 +47,10 @@ void UICarUpgradeItem::SetCurrentProgress(std::int32_t value) {
         if (engine::Image* bar = link->progressBar.Get())
             bar->SetFillAmount(std::clamp(static_cast<float>(value) / kBarLevels, 0.0f, 1.0f));
     // The label says what the plus button charges.
-    if (engine::Text* cost = costText.Get())
-        cost->SetText(GameUtils::GetValueFormated(BASE_COST));
+    if (engine::Text* cost = costText.Get()) {
+        std::string text = "+ ";
+        cost->SetText(text.append(GameUtils::GetValueFormated(BASE_COST)));
+    }
     const bool maxed = value >= max_progress;
     if (engine::SceneObject* more = addMore.Get())
         more->SetActive(!maxed && _owned);

@@ -33,6 +33,16 @@ lanefire_script_test(play_race)
 lanefire_script_test(settings_change SETUP ui_settings_stored)
 lanefire_script_test(settings_kept FOLDER settings_change REQUIRES ui_settings_stored)
 
+# The garage script starts on a fresh folder holding 3,000 coins.
+add_test(NAME ui_script_garage_race_fresh
+         COMMAND "${CMAKE_COMMAND}" -E rm -rf "${LANEFIRE_SCRIPT_DATA}/garage_race")
+set_tests_properties(ui_script_garage_race_fresh PROPERTIES FIXTURES_SETUP ui_garage_fresh)
+add_test(NAME ui_script_garage_race_coins
+         COMMAND lanefire prefs set _COINS_ 3000 --data-dir "${LANEFIRE_SCRIPT_DATA}/garage_race")
+set_tests_properties(ui_script_garage_race_coins PROPERTIES ENVIRONMENT "${LANEFIRE_TEST_ENV}"
+                     FIXTURES_REQUIRED ui_garage_fresh FIXTURES_SETUP ui_garage_coins)
+lanefire_script_test(garage_race REQUIRES ui_garage_coins)
+
 # A failing step ends the run with exit code 1 and a line naming the step.
 file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/scripts/failing.uis"
      "wait-for text:Play\n# the landing page has no such button\nclick text:Nowhere\n")
