@@ -444,8 +444,8 @@ def more_panels(cfg):
 SPIN = "#spin"
 TILE = 220
 # The strip's prizes, in order: kind, amount, tile colour.
-PRIZES = [("Coin", 100, PANEL_LIGHT), ("Ticket", 1, ACCENT_DARK), ("Coin", 250, PANEL_LIGHT),
-          ("Rim", 500, "#6b4fa8"), ("Ticket", 2, ACCENT_DARK), ("Coin", 150, PANEL_LIGHT),
+PRIZES = [("Coin", 100, PANEL_LIGHT), ("Ticket", 1, "#2b6f9e"), ("Coin", 250, PANEL_LIGHT),
+          ("Rim", 500, "#6b4fa8"), ("Ticket", 2, "#2b6f9e"), ("Coin", 150, PANEL_LIGHT),
           ("Car", 1000, "#b4413e"), ("Coin", 50, PANEL_LIGHT)]
 
 
@@ -565,7 +565,7 @@ def daily_bonus(cfg):
         ]))
     page = {"type": "UIDailyBonusPage", "bonusItemParent": {"ref": "#bonusDays"},
             "title": {"ref": "#bonusTitle"}, "claimButton": {"ref": "#bonusClaim"},
-            "bonusBg": PANEL_LIGHT, "bonusBgHighlight": ACCENT_DARK}
+            "bonusBg": PANEL_LIGHT, "bonusBgHighlight": "#51689c"}
     return obj("DailyBonus", [stretch(), focus("#bonusClose"), page], [
         obj("Dim", [stretch(), image(DIM)]),
         obj("Panel", [rect([0, 0], [1400, 720]), image(PANEL)], [
@@ -577,7 +577,7 @@ def daily_bonus(cfg):
             obj("Body", [rect([0, -186], [-80, 40], [0, 1], [1, 1], [0.5, 1]),
                          text("Five days in a row, more each day; a day missed starts again.",
                               28, MUTED)]),
-            obj("Days", [rect([0, 10], [0, 260], [0, 0.5], [1, 0.5])], days, id="bonusDays"),
+            obj("Days", [rect([0, -20], [0, 260], [0, 0.5], [1, 0.5])], days, id="bonusDays"),
             button("Claim", "Collect", rect([200, 60], [360, 110], [0.5, 0], pivot=[0.5, 0]),
                    calls=[call("#dailyBonus", "DailyItemClicked")], id="bonusClaim"),
             button("Close", "Close", rect([-200, 60], [360, 110], [0.5, 0], pivot=[0.5, 0]),
