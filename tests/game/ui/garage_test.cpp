@@ -123,6 +123,29 @@ TEST_F(GarageTest, AnUpgradeShortOfCoinsOpensThePurchasePopup) {
     EXPECT_EQ(Profile().Coins(), 99);
 }
 
+struct LastCarCase {
+    const char* name;
+    bool owned;
+    const char* shown;
+    std::int32_t raced;
+};
+
+class GarageLastCar : public GarageTest, public testing::WithParamInterface<LastCarCase> {};
+
+TEST_P(GarageLastCar, TheGarageOpensOnTheCarShownLastWhenItIsStillOwned) {
+    prefs.SetInt(game::UIGaragePage::CAR_NUMBER, 1);
+    Profile().GetPlayerData(CarID::Car2).owned = GetParam().owned;
+    race.selectedCar = -1;
+    OpenGarage(0);
+    EXPECT_EQ(TextAt(kGarage + "/Car/Name"), GetParam().shown);
+    EXPECT_EQ(race.selectedCar, GetParam().raced);
+}
+
+INSTANTIATE_TEST_SUITE_P(Restarts, GarageLastCar,
+                         testing::Values(LastCarCase{"Owned", true, "Compact", 1},
+                                         LastCarCase{"NoLongerOwned", false, "Hatchback", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(GarageItemCost, PositionTimesTheKindsPrice) {
     struct Case {
         CustomiztionType type;
