@@ -9,6 +9,7 @@
 #include "game/core/race_front_end.hpp"
 #include "game/data/player_data_persistant.hpp"
 #include "game/data/reward_clock.hpp"
+#include "game/ui/focus_on_show.hpp"
 #include "game/ui/game_utils.hpp"
 #include "game/ui/ui_manager.hpp"
 
@@ -93,6 +94,9 @@ void UIDailyBonusPage::Refresh() {
     }
     if (engine::SceneObject* button = claimButton.Get())
         button->SetActive(due_);
+    // Return (or a controller's A) takes the bonus when there is one.
+    if (auto* focus = Object().FindComponent<FocusOnShow>())
+        focus->first = due_ && claimButton.Get() ? claimButton : closeButton;
     for (std::size_t i = 0; i < bonusObj.size(); ++i) {
         const bool current = static_cast<std::int32_t>(i) == currDayIndx;
         if (engine::Image* bg = bonusObj[i]->bgImg.Get())
@@ -143,6 +147,7 @@ void UIDailyBonusPage::Describe(engine::TypeBuilder& b) {
     b.Field<&UIDailyBonusPage::bonusItemParent>("bonusItemParent");
     b.Field<&UIDailyBonusPage::title>("title");
     b.Field<&UIDailyBonusPage::claimButton>("claimButton");
+    b.Field<&UIDailyBonusPage::closeButton>("closeButton");
     b.Field<&UIDailyBonusPage::bonusBg>("bonusBg");
     b.Field<&UIDailyBonusPage::bonusBgHighlight>("bonusBgHighlight");
     b.Field<&UIDailyBonusPage::currDayIndx>("currDayIndx");

@@ -41,6 +41,8 @@ public:
     engine::Ref<engine::Text> title;
     /// The button that takes the bonus, shown while one is due.
     engine::Ref<engine::SceneObject> claimButton;
+    /// The button that closes the page: focused when there is nothing to take.
+    engine::Ref<engine::SceneObject> closeButton;
     /// Backgrounds of the days: normal, and the day paid today.
     engine::Color bonusBg = engine::Color::White();
     engine::Color bonusBgHighlight = engine::Color::White();

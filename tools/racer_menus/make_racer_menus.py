@@ -565,6 +565,7 @@ def daily_bonus(cfg):
         ]))
     page = {"type": "UIDailyBonusPage", "bonusItemParent": {"ref": "#bonusDays"},
             "title": {"ref": "#bonusTitle"}, "claimButton": {"ref": "#bonusClaim"},
+            "closeButton": {"ref": "#bonusClose"},
             "bonusBg": PANEL_LIGHT, "bonusBgHighlight": "#51689c"}
     return obj("DailyBonus", [stretch(), focus("#bonusClose"), page], [
         obj("Dim", [stretch(), image(DIM)]),
