@@ -346,6 +346,16 @@ void SpinManager::StartSpin(std::int32_t index) {
 }
 
 void SpinManager::OnFrame() {
+    // The countdown to the free ticket goes on while the page is open.
+    sinceTimer_ += GetEngine().GetTime().FrameDeltaTime();
+    if (sinceTimer_ >= 1.0f && ticketClock_.last) {
+        sinceTimer_ = 0.0f;
+        const std::int64_t now = SecondsOf(CalendarNow(GetEngine()));
+        remaining_ = std::max<std::int64_t>(0, *ticketClock_.last + kNextFreeTurn - now);
+        if (remaining_ == 0)
+            CheckFreeTicket();
+        ShowCounts();
+    }
     if (!spinning_)
         return;
     AnimationList* list = listAnim.Get();

@@ -173,6 +173,7 @@ private:
     float elapsed_ = 0.0f;
     float travel_ = 0.0f;
     std::int64_t remaining_ = 0;
+    float sinceTimer_ = 0.0f;
     RewardClock ticketClock_;
 };
 

@@ -3,6 +3,7 @@
 // test.
 
 #include "engine/core/calendar.hpp"
+#include "engine/ui/text.hpp"
 #include "game/data/player_data_persistant.hpp"
 #include "game/ui/spin_manager.hpp"
 #include "tests/game/ui/menus_fixture.hpp"
@@ -146,6 +147,21 @@ INSTANTIATE_TEST_SUITE_P(Clocks, FreeTicket,
                                                      {{2026, 5, 2, 8, 59, 59}, 0},
                                                      {{2026, 5, 2, 9, 0, 0}, 1}}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SpinWheel, TheCountdownRunsWhileThePageIsOpenAndGivesTheTicketAtZero) {
+    OpenSpin(0, 0);
+    const auto timer = [&] {
+        return engine.Find(Under(kSpin + "/Timer"))->FindComponent<engine::Text>()->text;
+    };
+    EXPECT_EQ(timer(), "Free ticket in 23:00:00");
+    calendar.Set({2026, 5, 1, 10, 30, 15});
+    Step(65);
+    EXPECT_EQ(timer(), "Free ticket in 21:29:45");
+    calendar.Set({2026, 5, 2, 8, 0, 0});
+    Step(65);
+    EXPECT_EQ(Tickets(), 1);
+    EXPECT_EQ(timer(), "Free ticket in 23:00:00");
+}
 
 TEST_F(SpinWheel, AStampThatIsNotADateGivesTheTicket) {
     prefs.SetString(SpinManager::TIMER_KEY, "yesterday-ish");
