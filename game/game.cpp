@@ -60,6 +60,8 @@
 #include "game/tween/move_helper_gen.hpp"
 #include "game/tween/rotate_helper.hpp"
 #include "game/tween/scale_helper2.hpp"
+#include "game/ui/car_customize_manager.hpp"
+#include "game/ui/car_upgrade_item.hpp"
 #include "game/ui/custom_panel.hpp"
 #include "game/ui/custom_toggle.hpp"
 #include "game/ui/exit_panel.hpp"
@@ -74,6 +76,8 @@
 #include "game/ui/more_panels.hpp"
 #include "game/ui/multi_mode_ui.hpp"
 #include "game/ui/popups_man.hpp"
+#include "game/ui/spin_manager.hpp"
+#include "game/ui/ui_daily_bonus_page.hpp"
 #include "game/ui/ui_garage_page.hpp"
 #include "game/ui/ui_manager.hpp"
 #include "game/vehicles/autopilot.hpp"
@@ -159,6 +163,17 @@ void RegisterComponents() {
     ComponentRegistry::Register<FocusOnShow>();
     ComponentRegistry::Register<FocusFrame>();
     ComponentRegistry::Register<UIGaragePage>();
+    ComponentRegistry::Register<SpinManager>();
+    ComponentRegistry::Register<SpinPart>();
+    ComponentRegistry::Register<AnimationList>();
+    ComponentRegistry::Register<PointCollider>();
+    ComponentRegistry::Register<EndRewardObject>();
+    ComponentRegistry::Register<UIDailyBonusPage>();
+    ComponentRegistry::Register<DailyBonusItem>();
+    ComponentRegistry::Register<CarCustomizeManager>();
+    ComponentRegistry::Register<UICarCustomizeItem>();
+    ComponentRegistry::Register<UICarUpgradeItem>();
+    ComponentRegistry::Register<UILinkCarUpgradeItem>();
     ComponentRegistry::Register<MultiModeUI>();
     ComponentRegistry::Register<SoundManager>();
     ComponentRegistry::Register<PlaySound>();

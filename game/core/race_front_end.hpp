@@ -5,6 +5,7 @@
 // what they can and start nothing.
 
 #include "game/core/game_mode.hpp"
+#include "game/data/car_id.hpp"
 
 #include <array>
 #include <cstdint>
@@ -12,8 +13,14 @@
 
 namespace game {
 
+struct PlayerCustomizeData;
+
 /// One car of the garage's catalogue as the menus show it.
 struct MenuCar {
+    CarID id = CarID::None;
+    /// The catalogue's starting record of the car (what buying it copies); null for a
+    /// blank car.
+    const PlayerCustomizeData* start = nullptr;
     std::string name;
     std::int32_t cost = 0;
     bool owned = false;
@@ -42,6 +49,11 @@ public:
     virtual std::int32_t CarCount() const = 0;
     /// Car `index` of the catalogue; an index outside it gives a blank car.
     virtual MenuCar Car(std::int32_t index) const = 0;
+    /// The car the next run is raced in (an index into the catalogue; one outside it is
+    /// ignored).
+    virtual void SetSelectedCar(std::int32_t index) = 0;
+    /// Coins of daily bonus day `day` (0 to 4) of the configuration; 0 outside.
+    virtual std::int32_t DailyReward(std::int32_t day) const = 0;
     virtual std::int32_t WorldCount() const = 0;
     virtual MenuWorld World(std::int32_t index) const = 0;
     virtual std::int32_t BetCount() const = 0;

@@ -1,17 +1,37 @@
 #pragma once
-// Dresses a racing car in the scene with its chosen colour, rim and sticker.
+// Dresses a racing car in the scene with its chosen colour and rims, and the garage's paint
+// table that both the garage previews and the raced cars read.
 
 #include "engine/core/behaviour.hpp"
 #include "engine/core/handle.hpp"
+#include "engine/math/color.hpp"
+#include "game/data/car_id.hpp"
 
 #include <cstdint>
+#include <string>
 
 namespace engine {
 class MeshRenderer;
+class SceneObject;
 class TypeBuilder;
 } // namespace engine
 
 namespace game {
+
+/// The paint of colour `index` on car `id`: 0 is the car's own factory colour, 1 to 14 the
+/// garage's shared palette. An index outside 0..14 (a damaged save) gives the factory colour.
+engine::Color CarPaint(CarID id, std::int32_t index);
+/// The model of rim `index` ("models/vehicles/rim_2"), clamped to the four rims.
+std::string RimModel(std::int32_t index);
+
+/// Paints `paint` (the body) and fits the rim model to every wheel's "Rim" child below
+/// `car`, as the profile records the choices for `carId`. A car the profile does not list
+/// keeps its factory look.
+void DressCar(engine::SceneObject& car, engine::MeshRenderer* paint, CarID carId);
+/// The same with the colour and rim given: the garage preview shows an item before it is
+/// bought.
+void DressCar(engine::SceneObject& car, engine::MeshRenderer* paint, CarID carId,
+              std::int32_t colour, std::int32_t rim);
 
 /// On each racing car's body object. The blink effect hides and shows the body through
 /// SetActive; a scene event calls ApplyCustomizations.
@@ -22,10 +42,8 @@ public:
 
     /// Shows or hides this object, the car's body.
     void SetActive(bool v);
-    /// Paints the car and fits its rims and stickers as the profile records them for
-    /// `carId`. The colour table and the rim and sticker models are the garage previews';
-    /// until the garage is in the game there is nothing to dress the car from and this
-    /// does nothing.
+    /// Paints the car (the object above this body) and fits its rims as the profile
+    /// records them for `carId`.
     void ApplyCustomizations(std::int32_t carId);
 
     static void Describe(engine::TypeBuilder& b);

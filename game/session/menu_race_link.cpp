@@ -49,6 +49,8 @@ MenuCar MenuRaceLink::Car(std::int32_t index) const {
     shown.name = car->_name;
     shown.cost = car->cost;
     const CarID id = car->carID();
+    shown.id = id;
+    shown.start = car->CustomizationData();
     PlayerDataPersistant& profile = PlayerDataPersistant::Instance();
     const auto record = profile.CarList().find(id);
     if (record == profile.CarList().end())
@@ -59,6 +61,22 @@ MenuCar MenuRaceLink::Car(std::int32_t index) const {
     shown.maxima = {data.maxAcceleration, data.maxSpeed, data.maxResistance, data.maxNitroSpeed,
                     data.maxGrip};
     return shown;
+}
+
+void MenuRaceLink::SetSelectedCar(std::int32_t index) {
+    const CarData* car = CatalogueEntry(index);
+    GameCore* core = GameCore::FindInstance();
+    if (!car || !core)
+        return;
+    if (PlayerMovement* movement = car->car.Get())
+        core->selectedCar = &movement->Object();
+}
+
+std::int32_t MenuRaceLink::DailyReward(std::int32_t day) const {
+    const auto& prices = Configurations::Instance().dailyRewardPrices;
+    if (day < 0 || static_cast<std::size_t>(day) >= prices.size())
+        return 0;
+    return prices[static_cast<std::size_t>(day)];
 }
 
 std::int32_t MenuRaceLink::WorldCount() const {

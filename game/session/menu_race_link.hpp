@@ -11,6 +11,8 @@ class MenuRaceLink : public engine::Behaviour, public RaceFrontEnd {
 public:
     std::int32_t CarCount() const override;
     MenuCar Car(std::int32_t index) const override;
+    void SetSelectedCar(std::int32_t index) override;
+    std::int32_t DailyReward(std::int32_t day) const override;
     std::int32_t WorldCount() const override;
     MenuWorld World(std::int32_t index) const override;
     std::int32_t BetCount() const override;

@@ -7,19 +7,48 @@
 #include "engine/ui/text.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/core/race_front_end.hpp"
+#include "game/data/car_customizations.hpp"
+#include "game/data/player_data_persistant.hpp"
+#include "game/ui/car_customize_manager.hpp"
+#include "game/ui/game_utils.hpp"
 #include "game/ui/ui_manager.hpp"
 
-#include <cstddef>
 #include <string>
 
 namespace game {
+
+namespace {
+
+void Click() {
+    if (SoundManager* sound = SoundManager::FindInstance())
+        sound->Click();
+}
+
+void Show(engine::SceneObject* object, bool shown) {
+    if (object)
+        object->SetActive(shown);
+}
+
+} // namespace
+
+void UIGaragePage::OnStart() {
+    // The garage opens on the car shown last, when the player still owns it; that car is
+    // the one raced.
+    const RaceFrontEnd* race = GetEngine().GetService<RaceFrontEnd>();
+    const engine::PreferenceStore* store = GetEngine().GetService<engine::PreferenceStore>();
+    if (!race || !store)
+        return;
+    const std::int32_t last = store->GetInt(CAR_NUMBER, 0);
+    if (last > 0 && last < race->CarCount() && race->Car(last).owned)
+        _carID = last;
+    ChangeSelectedCar();
+}
 
 void UIGaragePage::SetActive(bool ui, bool state) {
     Object().SetActive(state);
     if (!state)
         return;
-    if (engine::SceneObject* controls = UICanvas.Get())
-        controls->SetActive(ui);
+    Show(UICanvas.Get(), ui);
     ChangeSelectedCar();
 }
 
@@ -29,8 +58,7 @@ void UIGaragePage::SetCurrCarID(std::int32_t value) {
 }
 
 void UIGaragePage::MoveLeftRightGarage(bool isNext) {
-    if (SoundManager* sound = SoundManager::FindInstance())
-        sound->Click();
+    Click();
     const RaceFrontEnd* race = GetEngine().GetService<RaceFrontEnd>();
     const std::int32_t count = race ? race->CarCount() : 0;
     if (count <= 0)
@@ -42,7 +70,7 @@ void UIGaragePage::MoveLeftRightGarage(bool isNext) {
 }
 
 void UIGaragePage::ChangeSelectedCar() {
-    const RaceFrontEnd* race = GetEngine().GetService<RaceFrontEnd>();
+    RaceFrontEnd* race = GetEngine().GetService<RaceFrontEnd>();
     const MenuCar car = race ? race->Car(_carID) : MenuCar{};
     if (engine::Text* name = carNameText.Get())
         name->SetText(car.name.empty() ? std::string("No car") : car.name);
@@ -51,29 +79,72 @@ void UIGaragePage::ChangeSelectedCar() {
         if (car.owned)
             text = "Owned";
         else
-            text.append(FormatCount(car.cost)).append(" coins");
+            text.append(GameUtils::GetValueFormated(car.cost)).append(" coins");
         price->SetText(text);
     }
-    for (std::size_t i = 0; i < car.levels.size(); ++i) {
-        const std::int32_t max = car.maxima[i] > 0 ? car.maxima[i] : 10;
-        if (i < statTexts.size())
-            if (engine::Text* label = statTexts[i].Get()) {
-                std::string text = playerData[i];
-                text.append("  ")
-                    .append(std::to_string(car.levels[i]))
-                    .append(" / ")
-                    .append(std::to_string(max));
-                label->SetText(text);
-            }
-        if (i < statBars.size())
-            if (engine::Image* bar = statBars[i].Get())
-                bar->SetFillAmount(static_cast<float>(car.levels[i]) / static_cast<float>(max));
+    // The stats show for every car (a player compares before buying); the plus buttons
+    // and the looks only for one owned.
+    if (CarCustomizeManager* custom = carCustomize.Get())
+        custom->Refresh();
+    Show(purchaseUI.Get(), !car.owned);
+    for (const auto& button : raceButtons)
+        Show(button.Get(), car.owned);
+    // Only a car the player owns is raced; paging past others keeps the last owned one.
+    if (car.owned && race)
+        race->SetSelectedCar(_carID);
+    if (!carCustomize.Get()) {
+        const PlayerDataPersistant& profile = PlayerDataPersistant::Instance();
+        const auto record = profile.CarList().find(car.id);
+        if (record == profile.CarList().end())
+            ShowLook(0, 0, 0);
+        else
+            ShowLook(record->second.GetCurrentItemByIndex(CustomiztionType::Color),
+                     record->second.GetCurrentItemByIndex(CustomiztionType::Sticker),
+                     record->second.GetCurrentItemByIndex(CustomiztionType::Rim));
+    }
+}
+
+void UIGaragePage::OnClickBuy() {
+    Click();
+    const RaceFrontEnd* race = GetEngine().GetService<RaceFrontEnd>();
+    if (!race)
+        return;
+    const MenuCar car = race->Car(_carID);
+    if (car.owned || !car.start)
+        return;
+    PlayerDataPersistant& profile = PlayerDataPersistant::Instance();
+    if (!profile.CanAfford(static_cast<float>(car.cost))) {
+        // A player short of coins is shown where to get more.
+        if (UIManager* ui = UIManager::FindInstance())
+            ui->ShowPurchaseScreen();
+        return;
+    }
+    profile.BuyItem(car.cost);
+    profile.UpdateValues(*car.start); // marks it owned and saves the whole profile
+    if (UIManager* ui = UIManager::FindInstance())
+        ui->UpdateCoinsCount();
+    ChangeSelectedCar();
+}
+
+void UIGaragePage::ShowLook(std::int32_t colour, std::int32_t sticker, std::int32_t rim) {
+    const RaceFrontEnd* race = GetEngine().GetService<RaceFrontEnd>();
+    const CarID id = race ? race->Car(_carID).id : CarID::None;
+    for (const auto& ref : paintSwatch)
+        if (engine::Image* image = ref.Get())
+            image->SetColor(CarPaint(id, colour));
+    if (engine::Text* look = lookText.Get()) {
+        std::string text = "Colour ";
+        text.append(std::to_string(colour + 1))
+            .append("  \xc2\xb7  Sticker ")
+            .append(std::to_string(sticker + 1))
+            .append("  \xc2\xb7  Rim ")
+            .append(std::to_string(rim + 1));
+        look->SetText(text);
     }
 }
 
 void UIGaragePage::OnClickBackBtn() {
-    if (SoundManager* sound = SoundManager::FindInstance())
-        sound->Click();
+    Click();
     UIManager::Instance()->ShowPage(UIScreens::FirstLand);
 }
 
@@ -81,10 +152,14 @@ void UIGaragePage::Describe(engine::TypeBuilder& b) {
     b.Field<&UIGaragePage::UICanvas>("UICanvas");
     b.Field<&UIGaragePage::carNameText>("carNameText");
     b.Field<&UIGaragePage::priceTxt>("priceTxt");
-    b.Field<&UIGaragePage::statTexts>("statTexts");
-    b.Field<&UIGaragePage::statBars>("statBars");
+    b.Field<&UIGaragePage::purchaseUI>("purchaseUI");
+    b.Field<&UIGaragePage::raceButtons>("raceButtons");
+    b.Field<&UIGaragePage::carCustomize>("carCustomize");
+    b.Field<&UIGaragePage::paintSwatch>("paintSwatch");
+    b.Field<&UIGaragePage::lookText>("lookText");
     b.Message<&UIGaragePage::OnClickNext>("OnClickNext");
     b.Message<&UIGaragePage::OnClickPrevious>("OnClickPrevious");
+    b.Message<&UIGaragePage::OnClickBuy>("OnClickBuy");
     b.Message<&UIGaragePage::OnClickBackBtn>("OnClickBackBtn");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The garage: the car catalogue one car at a time, its price or owned state and its five
-// stat levels, and the ways on to a race (the world map, the online map, the stunt levels).
+// The garage: the car catalogue one car at a time, buying the car shown, its stat upgrades
+// and looks (through the customisation manager), and the ways on to a race (the world map,
+// the online map, the stunt levels) for a car the player owns.
 
 #include "engine/core/behaviour.hpp"
 #include "engine/core/handle.hpp"
@@ -15,21 +16,27 @@ class Text;
 
 namespace game {
 
+class CarCustomizeManager;
+
 class UIGaragePage : public engine::Behaviour {
 public:
+    /// Store key of the car shown last (the stunt levels read it; the garage opens on it).
     static constexpr const char* CAR_NUMBER = "CarNumber";
-    /// Titles of the stat rows, by stat index.
-    static constexpr const char* playerData[5] = {"Acceleration", "Max Speed", "Brake", "Nitro",
-                                                  "Grip"};
 
     // --- set in the scene ---
     /// The garage's controls.
     engine::Ref<engine::SceneObject> UICanvas;
     engine::Ref<engine::Text> carNameText;
     engine::Ref<engine::Text> priceTxt;
-    /// One per stat: its "4 / 10" label and its fill bar.
-    std::vector<engine::Ref<engine::Text>> statTexts;
-    std::vector<engine::Ref<engine::Image>> statBars;
+    /// The buy-car panel, shown for a car not owned.
+    engine::Ref<engine::SceneObject> purchaseUI;
+    /// The race buttons, shown for an owned car.
+    std::vector<engine::Ref<engine::SceneObject>> raceButtons;
+    engine::Ref<CarCustomizeManager> carCustomize;
+    /// Images tinted with the car's paint (the flat picture of the car).
+    std::vector<engine::Ref<engine::Image>> paintSwatch;
+    /// What the car wears: "Colour 3 · Sticker 1 · Rim 2".
+    engine::Ref<engine::Text> lookText;
 
     std::int32_t CurrCarID() const { return _carID; }
     void SetCurrCarID(std::int32_t value);
@@ -40,9 +47,17 @@ public:
     void OnClickNext() { MoveLeftRightGarage(true); }
     void OnClickPrevious() { MoveLeftRightGarage(false); }
     void ChangeSelectedCar();
+    /// Buys the car shown when the wallet holds its price; short of coins, the purchase
+    /// popup.
+    void OnClickBuy();
     void OnClickBackBtn();
+    /// The car shown in colour `colour`, sticker set `sticker` and rim `rim`.
+    void ShowLook(std::int32_t colour, std::int32_t sticker, std::int32_t rim);
 
     static void Describe(engine::TypeBuilder& b);
+
+protected:
+    void OnStart() override;
 
 private:
     std::int32_t _carID = 0;

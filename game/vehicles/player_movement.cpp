@@ -209,6 +209,11 @@ void PlayerMovement::ApplyStats() {
 
 void PlayerMovement::OnStart() {
     ApplyStats();
+    // The paint and rims chosen in the garage.
+    if (CarCustomizations* dress = carCust.Get())
+        dress->ApplyCustomizations(static_cast<std::int32_t>(customizationData.carId));
+    else
+        DressCar(Object(), nullptr, customizationData.carId);
     distance = 0.0f;
     maxSpeed = initialMaxSpeed;
     FindFollower();

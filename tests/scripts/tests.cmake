@@ -47,6 +47,16 @@ lanefire_script_test(run_kept FOLDER whole_run REQUIRES ui_run_won SCENE Racer)
 # The default start: the splash, the stunt front end and a level ridden by the autopilot.
 lanefire_script_test(stunt_front AUTOPILOT)
 
+# The garage script starts on a fresh folder holding 3,000 coins.
+add_test(NAME ui_script_garage_race_fresh
+         COMMAND "${CMAKE_COMMAND}" -E rm -rf "${LANEFIRE_SCRIPT_DATA}/garage_race")
+set_tests_properties(ui_script_garage_race_fresh PROPERTIES FIXTURES_SETUP ui_garage_fresh)
+add_test(NAME ui_script_garage_race_coins
+         COMMAND lanefire prefs set _COINS_ 3000 --data-dir "${LANEFIRE_SCRIPT_DATA}/garage_race")
+set_tests_properties(ui_script_garage_race_coins PROPERTIES ENVIRONMENT "${LANEFIRE_TEST_ENV}"
+                     FIXTURES_REQUIRED ui_garage_fresh FIXTURES_SETUP ui_garage_coins)
+lanefire_script_test(garage_race REQUIRES ui_garage_coins)
+
 # A failing step ends the run with exit code 1 and a line naming the step.
 file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/scripts/failing.uis"
      "wait-for text:Play\n# the landing page has no such button\nclick text:Nowhere\n")

@@ -183,54 +183,155 @@ def landing():
     ], id="landing")
 
 
+GARAGE = "#garage"
+CUSTOM = "#custom"
+STAT_NAMES = ["Acceleration", "Max Speed", "Brake", "Nitro", "Grip"]
+# The looks on sale: kind (as the game names it), tab label, item count, columns.
+LOOKS = [("Color", "Colour", 15, 5), ("Sticker", "Stickers", 17, 6), ("Rim", "Rims", 4, 4)]
+# What the colour swatches show before the game fills them (the game's own table wins).
+SWATCH = "#8a8f96"
+
+
+def upgrade_row(i):
+    """A stat: its title, its level bar, and the plus button with its price (or MAX)."""
+    y = -20 - i * 84
+    return obj(f"Stat{i}", [rect([0, y], [-64, 76], [0, 1], [1, 1], [0.5, 1]),
+                            {"type": "UICarUpgradeItem", "titleTxt": {"ref": f"#statTitle{i}"},
+                             "costText": {"ref": f"#statCost{i}"},
+                             "maxText": {"ref": f"#statMax{i}"},
+                             "addMore": {"ref": f"#statPlus{i}"},
+                             "moreData": {"ref": f"#statLink{i}"}}], [
+        obj("Label", [rect([0, 18], [-200, 40], [0, 0.5], [1, 0.5], [0, 0.5]),
+                      text(STAT_NAMES[i], 30, INK, "MiddleLeft")], id=f"statTitle{i}"),
+        obj("Track", [rect([0, -20], [-200, 16], [0, 0.5], [1, 0.5], [0, 0.5]),
+                      image(NIGHT, False), {"type": "UILinkCarUpgradeItem",
+                                            "progressBar": {"ref": f"#statBar{i}"}}], [
+            obj("Fill", [stretch(), {"type": "Image", "color": ACCENT, "raycastTarget": False,
+                                     "imageType": "Filled", "fillMethod": "Horizontal",
+                                     "fillAmount": 0}], id=f"statBar{i}"),
+        ], id=f"statLink{i}"),
+        button("Plus", None, rect([0, 0], [180, 68], [1, 0.5], pivot=[1, 0.5]), size=30,
+               calls=[call(f"#stat{i}", "IncrementValue")], id=f"statPlus{i}", children=[
+                   obj("Label", [stretch(), text("+ 100", 30, ACCENT_DARK, bold=True)],
+                       id=f"statCost{i}")]),
+        obj("Max", [rect([0, 0], [180, 68], [1, 0.5], pivot=[1, 0.5]),
+                    text("MAX", 32, GOLD, bold=True)], id=f"statMax{i}", active=False),
+    ], id=f"stat{i}")
+
+
+def look_item(kind, i, columns, cell):
+    """One colour, sticker set or rim: its picture, its lock badge while not owned and
+    the mark of the one the car wears."""
+    col, row = i % columns, i // columns
+    where = rect([24 + col * (cell + 12), -16 - row * (cell + 12)], [cell, cell], [0, 1],
+                 pivot=[0, 1])
+    item_id = f"{kind.lower()}Item{i}"
+    if kind == "Color":
+        face = obj("Face", [stretch(10), image(SWATCH, False)], id=f"{item_id}Face")
+    else:
+        face = obj("Face", [stretch(10), image(PANEL_LIGHT, False)], [
+            obj("Number", [stretch(), text(str(i + 1), 40, INK, bold=True)])],
+            id=f"{item_id}Face")
+    kids = [face,
+            obj("Lock", [rect([-6, 6], [40, 40], [1, 0], pivot=[1, 0]), image(GOLD, False)], [
+                obj("Label", [stretch(), text("$", 28, ACCENT_DARK, bold=True)])],
+                id=f"{item_id}Lock"),
+            obj("Worn", [rect([0, 8], [0, 8], [0, 0], [1, 0], [0.5, 0]), image(GREEN, False)],
+                id=f"{item_id}Worn", active=False)]
+    b = button(f"Item{i}", None, where, primary=False, id=item_id, children=kids,
+               calls=[call(f"#{item_id}", "OnClick")])
+    b["components"].append({"type": "UICarCustomizeItem", "customiztionType": kind,
+                            "ImgCustomize": {"ref": f"#{item_id}Face"},
+                            "buyIcon": {"ref": f"#{item_id}Lock"},
+                            "selectIcon": {"ref": f"#{item_id}Worn"}})
+    return b
+
+
+def look_panel(kind, count, columns):
+    cell = (660 - 48 - (columns - 1) * 12) // columns
+    items = [look_item(kind, i, columns, cell) for i in range(count)]
+    return obj(f"{kind}Panel", [rect([0, -84], [0, -84], [0, 0], [1, 1], [0.5, 1]),
+                                {"type": "CustomPanel"}], items, id=f"{kind.lower()}Panel",
+               active=False)
+
+
 def garage():
-    stats = []
-    for i, name in enumerate(["Acceleration", "Max Speed", "Brake", "Nitro", "Grip"]):
-        y = -110 - i * 84
-        stats.append(obj(f"Stat{i}", [rect([0, y], [-64, 76], [0, 1], [1, 1], [0.5, 1])], [
-            obj("Label", [rect([0, 18], [0, 40], [0, 0.5], [1, 0.5]),
-                          text(f"{name}  0 / 10", 30, INK, "MiddleLeft")], id=f"statText{i}"),
-            obj("Track", [rect([0, -20], [0, 16], [0, 0.5], [1, 0.5]), image(NIGHT, False)], [
-                obj("Fill", [stretch(), {"type": "Image", "color": ACCENT, "raycastTarget": False,
-                                         "imageType": "Filled", "fillMethod": "Horizontal",
-                                         "fillAmount": 0}], id=f"statBar{i}"),
-            ]),
-        ]))
+    tabs = [button("Upgrades", "Stats", rect([24, -16], [140, 60], [0, 1], pivot=[0, 1]),
+                   primary=False, size=28, calls=[call(CUSTOM, "ShowCustomizationUI", "Int", 0)])]
+    for n, (kind, label, _, _) in enumerate(LOOKS):
+        tabs.append(button(f"{kind}Tab", label,
+                           rect([24 + (n + 1) * 152, -16], [140, 60], [0, 1], pivot=[0, 1]),
+                           primary=False, size=28,
+                           calls=[call(CUSTOM, "ShowCustomizationUI", "Int", n + 1)]))
+    upgrades = obj("UpgradePanel", [rect([0, -84], [0, -84], [0, 0], [1, 1], [0.5, 1]),
+                                     {"type": "CustomPanel"}],
+                   [upgrade_row(i) for i in range(5)], id="upgradePanel")
+    buy_look = obj("BuyLook", [rect([0, 24], [-48, 96], [0, 0], [1, 0], [0.5, 0]),
+                               image(NIGHT)], [
+        obj("Price", [rect([24, 0], [300, 60], [0, 0.5], pivot=[0, 0.5]),
+                      text("0", 40, GOLD, "MiddleLeft", bold=True)], id="lookCost"),
+        button("Buy", "Buy", rect([-12, 0], [200, 72], [1, 0.5], pivot=[1, 0.5]), size=36,
+               calls=[call(CUSTOM, "OnClickPurchaseCustomization")]),
+        button("Cancel", "Cancel", rect([-224, 0], [180, 72], [1, 0.5], pivot=[1, 0.5]),
+               primary=False, size=30, calls=[call(CUSTOM, "BackFromPurchaseUI")]),
+    ], id="buyLook", active=False)
+    custom = obj("Customize", [rect([-MARGIN - 330, 40], [660, 600], [1, 0.5]), image(PANEL), {
+        "type": "CarCustomizeManager",
+        "customPanels": [{"ref": "#upgradePanel"}] + [{"ref": f"#{k.lower()}Panel"}
+                                                      for k, _, _, _ in LOOKS],
+        "upgrades": [{"ref": f"#stat{i}"} for i in range(5)],
+        **{f"{k.lower() if k != 'Color' else 'color'}Items":
+           [{"ref": f"#{k.lower()}Item{i}"} for i in range(c)] for k, _, c, _ in LOOKS},
+        "purchaseUI": {"ref": "#buyLook"},
+        "custCostText": {"ref": "#lookCost"},
+        "customTabs": {"ref": "#lookTabs"}}], [
+        obj("Tabs", [stretch()], tabs[1:], id="lookTabs"),
+        tabs[0], upgrades, *[look_panel(k, c, cols) for k, _, c, cols in LOOKS], buy_look,
+    ], id="custom")
+    # The car's flat picture, in its paint.
+    paint = ["carBody", "carCabin"]
     controls = obj("Controls", [stretch(), focus("#raceButton")], [
-        back_button([call("#garage", "OnClickBackBtn")]),
+        back_button([call(GARAGE, "OnClickBackBtn")]),
         title("Garage"),
-        obj("Car", [rect([-380, 60], [960, 560]), image(PANEL)], [
-            obj("Name", [rect([0, -60], [-280, 100], [0, 1], [1, 1], [0.5, 1]),
+        obj("Car", [rect([-380, 40], [960, 600]), image(PANEL)], [
+            obj("Name", [rect([0, -50], [-280, 100], [0, 1], [1, 1], [0.5, 1]),
                          text("Car", 80, INK, bold=True)], id="carName"),
-            obj("Price", [rect([0, -170], [-280, 56], [0, 1], [1, 1], [0.5, 1]),
+            obj("Price", [rect([0, -160], [-280, 56], [0, 1], [1, 1], [0.5, 1]),
                           text("Owned", 44, GOLD, bold=True)], id="carPrice"),
             obj("Silhouette", [rect([0, -110], [520, 120]), image(PANEL_LIGHT, False)], [
-                obj("Cabin", [rect([0, 80], [280, 70]), image(PANEL_LIGHT, False)]),
+                obj("Cabin", [rect([0, 80], [280, 70]), image(PANEL_LIGHT, False)],
+                    id="carCabin"),
                 obj("WheelL", [rect([-160, -60], [90, 90]), image(NIGHT, False)]),
                 obj("WheelR", [rect([160, -60], [90, 90]), image(NIGHT, False)]),
-            ]),
+            ], id="carBody"),
+            obj("Look", [rect([0, 40], [-280, 44], [0, 0], [1, 0], [0.5, 0]),
+                         text("Colour 1", 28, MUTED)], id="carLook"),
             button("Previous", "<", rect([70, 0], [110, 140], [0, 0.5]), primary=False, size=64,
-                   calls=[call("#garage", "OnClickPrevious")]),
+                   calls=[call(GARAGE, "OnClickPrevious")]),
             button("Next", ">", rect([-70, 0], [110, 140], [1, 0.5]), primary=False, size=64,
-                   calls=[call("#garage", "OnClickNext")]),
+                   calls=[call(GARAGE, "OnClickNext")]),
         ]),
-        obj("Stats", [rect([-MARGIN - 330, 60], [660, 560], [1, 0.5]), image(PANEL)], [
-            obj("Heading", [rect([0, -30], [-64, 56], [0, 1], [1, 1], [0.5, 1]),
-                            text("Stats", 44, MUTED, "MiddleLeft", bold=True)]),
-            *stats,
-        ]),
-        button("Race", "Race", bottom_right([-MARGIN, MARGIN + 40], [420, 120]), size=48,
+        custom,
+        button("Race", "Race", bottom_right([-MARGIN, MARGIN + 20], [420, 120]), size=48,
                calls=[call("#panels", "SingleMap")], id="raceButton"),
-        button("Online", "Online", bottom_right([-MARGIN - 444, MARGIN + 40], [340, 120]),
-               primary=False, calls=[call("#panels", "MultiMap")]),
-        button("Stunt", "Stunt", bottom_right([-MARGIN - 808, MARGIN + 40], [340, 120]),
-               primary=False, calls=[call("#panels", "StuntMap")]),
+        button("Online", "Online", bottom_right([-MARGIN - 444, MARGIN + 20], [340, 120]),
+               primary=False, calls=[call("#panels", "MultiMap")], id="onlineButton"),
+        button("Stunt", "Stunt", bottom_right([-MARGIN - 808, MARGIN + 20], [340, 120]),
+               primary=False, calls=[call("#panels", "StuntMap")], id="stuntButton"),
+        button("BuyCar", "Buy car", bottom_right([-MARGIN, MARGIN + 20], [420, 120]), size=48,
+               calls=[call(GARAGE, "OnClickBuy")], id="buyCar"),
     ], id="garageControls")
-    return obj("Garage", [stretch(), {"type": "UIGaragePage", "UICanvas": {"ref": "#garageControls"},
+    return obj("Garage", [stretch(), {"type": "UIGaragePage",
+                                      "UICanvas": {"ref": "#garageControls"},
                                       "carNameText": {"ref": "#carName"},
                                       "priceTxt": {"ref": "#carPrice"},
-                                      "statTexts": [{"ref": f"#statText{i}"} for i in range(5)],
-                                      "statBars": [{"ref": f"#statBar{i}"} for i in range(5)]}],
+                                      "purchaseUI": {"ref": "#buyCar"},
+                                      "raceButtons": [{"ref": "#raceButton"},
+                                                      {"ref": "#onlineButton"},
+                                                      {"ref": "#stuntButton"}],
+                                      "carCustomize": {"ref": CUSTOM},
+                                      "paintSwatch": [{"ref": f"#{p}"} for p in paint],
+                                      "lookText": {"ref": "#carLook"}}],
                [controls], id="garage", active=False)
 
 
@@ -343,24 +444,82 @@ def more_panels(cfg):
     ], id="panelSet", active=False)], id="panels")
 
 
+SPIN = "#spin"
+TILE = 220
+# The strip's prizes, in order: kind, amount, tile colour.
+PRIZES = [("Coin", 100, PANEL_LIGHT), ("Ticket", 1, "#2b6f9e"), ("Coin", 250, PANEL_LIGHT),
+          ("Rim", 500, "#6b4fa8"), ("Ticket", 2, "#2b6f9e"), ("Coin", 150, PANEL_LIGHT),
+          ("Car", 1000, "#b4413e"), ("Coin", 50, PANEL_LIGHT)]
+
+
 def spin_wheel():
-    wedges = []
-    for i in range(8):
-        colour = [ACCENT, PANEL_LIGHT, GOLD, PANEL][i % 4]
-        wedges.append(obj(f"Wedge{i}", [stretch(), {
-            "type": "Image", "color": colour, "raycastTarget": False, "imageType": "Filled",
-            "fillMethod": "Radial360", "fillAmount": 0.125 * (8 - i)}]))
-    return obj("SpinWheel", [stretch(), focus("#spinBack")], [
-        back_button([call(UI, "ShowPage", "Int", 0)], id="spinBack"),
-        title("Spin wheel"),
-        obj("Wheel", [rect([-300, -20], [560, 560])], wedges),
-        obj("Info", [rect([-MARGIN - 380, -20], [760, 400], [1, 0.5]), image(PANEL)], [
-            obj("Heading", [rect([0, -50], [-60, 70], [0, 1], [1, 1], [0.5, 1]),
-                            text("Spin for coins", 48, INK, bold=True)]),
-            obj("Body", [rect([0, -30], [-80, 160], [0, 0.5], [1, 0.5]),
-                         text("Every spin costs one ticket; the daily bonus and the results "
-                              "hand out more.", 30, MUTED)]),
+    """The prize strip under a fixed pointer, with the ticket count, the free ticket's
+    countdown, and the buy panel shown when no tickets are left."""
+    tile = obj("Tile", [rect([0, 0], [TILE - 12, 200]), image(PANEL_LIGHT, False),
+                        {"type": "SpinPart", "spRend": {"ref": "#tileBg"},
+                         "valueText": {"ref": "#tileValue"},
+                         "endRewardObj": {"ref": "#tileReveal"}}], [
+        obj("Bg", [stretch(), image(PANEL_LIGHT, False)], id="tileBg"),
+        obj("Coin", [rect([0, 30], [64, 64]), image(GOLD, False)], [
+            obj("Inner", [stretch(12), image("#e0a800", False)])]),
+        obj("Value", [rect([0, 26], [-16, 50], [0, 0], [1, 0], [0.5, 0]),
+                      text("0", 32, INK, bold=True)], id="tileValue"),
+        obj("Reveal", [stretch(-8), image(GOLD, False),
+                       {"type": "EndRewardObject", "bgSpriteRend": {"ref": "#tileRevealBg"},
+                        "quantText": {"ref": "#tileRevealText"}}], [
+            obj("Bg", [stretch(6), image(PANEL, False)], id="tileRevealBg"),
+            obj("Text", [stretch(8), text("0", 34, GOLD, bold=True)], id="tileRevealText"),
+        ], id="tileReveal", active=False),
+    ], id="tileTemplate", active=False)
+    window = obj("Window", [rect([0, 40], [TILE * 6, 232]), image(NIGHT), {"type": "RectMask"}], [
+        obj("Strip", [rect([0, 0], [0, 232]), {"type": "AnimationList"}], [
+            obj("Row", [rect([0, 0], [0, 232])], id="spinRow"),
+        ], id="spinStrip"),
+        tile,
+    ])
+    pegs = [obj(f"Peg{i}", [rect([x, 190], [24, 24]), image(MUTED, False),
+                            {"type": "PointCollider", "sprite": {"ref": f"#peg{i}"},
+                             "idle": MUTED, "hit": GOLD}], id=f"peg{i}")
+            for i, x in enumerate([-60, 60])]
+    pointer = obj("Pointer", [rect([0, 40], [12, 260]), image(GOLD, False)], [
+        obj("Head", [rect([0, 0], [48, 28], [0.5, 1], pivot=[0.5, 0]), image(GOLD, False)])])
+    more = obj("GetMoreSpins", [stretch(), image(DIM)], [
+        obj("Panel", [rect([0, 0], [900, 420]), image(PANEL)], [
+            obj("Title", [rect([0, -50], [-60, 70], [0, 1], [1, 1], [0.5, 1]),
+                          text("No tickets left", 52, INK, bold=True)]),
+            obj("Body", [rect([0, 20], [-80, 80], [0, 0.5], [1, 0.5]),
+                         text("A free ticket comes every 23 hours, or buy one now.", 30,
+                              MUTED)]),
+            button("Buy", "Buy a ticket: 300", rect([150, 50], [460, 110], [0.5, 0],
+                                                     pivot=[0.5, 0]),
+                   size=36, calls=[call(SPIN, "OnClickBuySpin")], id="spinBuyTicket"),
+            button("Close", "Close", rect([-250, 50], [240, 110], [0.5, 0], pivot=[0.5, 0]),
+                   primary=False, calls=[call(SPIN, "CloseGetMoreSpins")]),
         ]),
+    ], id="spinMore", active=False)
+    manager = {"type": "SpinManager", "speed": 3, "spinCost": 300, "unitXSize": TILE,
+               "rewarItem": [{"itemBgColor": c, "amountOrID": n, "rewardType": k}
+                             for k, n, c in PRIZES],
+               "getMoreSpins": {"ref": "#spinMore"}, "particleAnim": {"ref": "#spinParty"},
+               "listAnim": {"ref": "#spinStrip"}, "chunksParent": {"ref": "#spinRow"},
+               "tileTemplate": {"ref": "#tileTemplate"},
+               "pegs": [{"ref": "#peg0"}, {"ref": "#peg1"}],
+               "ticketsText": {"ref": "#spinTickets"}, "timerText": {"ref": "#spinTimer"}}
+    return obj("SpinWheel", [stretch(), focus("#spinButton"), manager], [
+        back_button([call(SPIN, "OnClickBack")], id="spinBack"),
+        title("Spin wheel"),
+        obj("Party", [rect([0, 40], [TILE * 6 + 40, 272]), image("#ffd23f40", False)],
+            id="spinParty", active=False),
+        window, pointer, *pegs,
+        obj("Tickets", [rect([-380, -200], [500, 60]), text("Tickets: 0", 40, INK, bold=True)],
+            id="spinTickets"),
+        obj("Timer", [rect([-380, -260], [500, 44]), text("Free ticket in 23:00:00", 30, MUTED)],
+            id="spinTimer"),
+        button("Spin", "Spin", rect([120, -230], [340, 120]), size=52,
+               calls=[call(SPIN, "OnClickSpin")], id="spinButton"),
+        button("BuyTicket", "Buy a ticket: 300", rect([500, -230], [380, 120]), primary=False,
+               size=32, calls=[call(SPIN, "OnClickBuySpin")]),
+        more,
     ], id="spin", active=False)
 
 
@@ -388,29 +547,45 @@ def top_bar():
 
 
 def daily_bonus(cfg):
+    """Five days of coins; the page fills the day labels, the amounts and the title."""
     days = []
     prices = cfg["dailyRewardPrices"]
     for i, coins in enumerate(prices):
-        days.append(obj(f"Day{i + 1}", [rect([(i - (len(prices) - 1) / 2) * 250, 0], [230, 260]),
-                                        image(PANEL_LIGHT)], [
-            obj("Day", [rect([0, -30], [0, 50], [0, 1], [1, 1], [0.5, 1]),
-                        text(f"Day {i + 1}", 36, MUTED, bold=True)]),
-            obj("Coins", [rect([0, -10], [-20, 60], [0, 0.5], [1, 0.5]),
-                          text(f"{coins:,}", 44, GOLD, bold=True)]),
-            obj("Unit", [rect([0, 30], [-20, 40], [0, 0], [1, 0], [0.5, 0]),
-                         text("coins", 28, MUTED)]),
+        days.append(obj(f"Day{i + 1}", [rect([(i - (len(prices) - 1) / 2) * 250, 0], [220, 240]),
+                                        image(PANEL_LIGHT, False),
+                                        {"type": "DailyBonusItem",
+                                         "dayTextField": {"ref": f"#bonusDay{i}"},
+                                         "prizeTextField": {"ref": f"#bonusPrize{i}"},
+                                         "iconImg": {"ref": f"#bonusCoin{i}"},
+                                         "bgImg": {"ref": f"#bonusDayBg{i}"}}], [
+            obj("Bg", [stretch(6), image(PANEL_LIGHT, False)], id=f"bonusDayBg{i}"),
+            obj("Day", [rect([0, -24], [0, 50], [0, 1], [1, 1], [0.5, 1]),
+                        text(f"Day{i + 1}", 36, INK, bold=True)], id=f"bonusDay{i}"),
+            obj("Coin", [rect([0, 10], [56, 56]), image(GOLD, False)], [
+                obj("Inner", [stretch(10), image("#e0a800", False)])], id=f"bonusCoin{i}"),
+            obj("Coins", [rect([0, 24], [-20, 56], [0, 0], [1, 0], [0.5, 0]),
+                          text(f"{coins:,}", 40, GOLD, bold=True)], id=f"bonusPrize{i}"),
         ]))
-    return obj("DailyBonus", [stretch(), focus("#bonusClose")], [
+    page = {"type": "UIDailyBonusPage", "bonusItemParent": {"ref": "#bonusDays"},
+            "title": {"ref": "#bonusTitle"}, "claimButton": {"ref": "#bonusClaim"},
+            "closeButton": {"ref": "#bonusClose"},
+            "bonusBg": PANEL_LIGHT, "bonusBgHighlight": "#51689c"}
+    return obj("DailyBonus", [stretch(), focus("#bonusClose"), page], [
         obj("Dim", [stretch(), image(DIM)]),
         obj("Panel", [rect([0, 0], [1400, 720]), image(PANEL)], [
-            obj("Title", [rect([0, -40], [-80, 100], [0, 1], [1, 1], [0.5, 1]),
-                          text("Daily bonus", 72, INK, bold=True)]),
-            obj("Body", [rect([0, -150], [-80, 44], [0, 1], [1, 1], [0.5, 1]),
-                         text("Come back each day: five days of rewards in a row.", 30,
-                              MUTED)]),
-            obj("Days", [rect([0, 10], [0, 260], [0, 0.5], [1, 0.5])], days),
-            button("Close", "Close", rect([0, 60], [360, 110], [0.5, 0], pivot=[0.5, 0]),
-                   calls=[call(UI, "HideDailyBonus")], id="bonusClose"),
+            obj("Heading", [rect([0, -30], [-80, 90], [0, 1], [1, 1], [0.5, 1]),
+                            text("Daily bonus", 64, INK, bold=True)]),
+            obj("Title", [rect([0, -130], [-80, 50], [0, 1], [1, 1], [0.5, 1]),
+                          text("Come back tomorrow for the next bonus", 34, GOLD, bold=True)],
+                id="bonusTitle"),
+            obj("Body", [rect([0, -186], [-80, 40], [0, 1], [1, 1], [0.5, 1]),
+                         text("Five days in a row, more each day; a day missed starts again.",
+                              28, MUTED)]),
+            obj("Days", [rect([0, -20], [0, 260], [0, 0.5], [1, 0.5])], days, id="bonusDays"),
+            button("Claim", "Collect", rect([200, 60], [360, 110], [0.5, 0], pivot=[0.5, 0]),
+                   calls=[call("#dailyBonus", "DailyItemClicked")], id="bonusClaim"),
+            button("Close", "Close", rect([-200, 60], [360, 110], [0.5, 0], pivot=[0.5, 0]),
+                   primary=False, calls=[call(UI, "HideDailyBonus")], id="bonusClose"),
         ]),
     ], id="dailyBonus", active=False)
 

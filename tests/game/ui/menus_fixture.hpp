@@ -14,6 +14,7 @@
 #include "tests/support/engine_fixture.hpp"
 #include "tests/support/game_modules.hpp"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,15 +36,46 @@ struct FakeRace final : game::RaceFrontEnd {
     int checkpoints = 0;
     bool paused = false;
 
+    /// The catalogue's starting records: levels 1 to 5 of at most 6; the second car costs
+    /// 2000 coins.
+    std::array<game::PlayerCustomizeData, 2> starts = [] {
+        std::array<game::PlayerCustomizeData, 2> cars;
+        for (std::size_t i = 0; i < cars.size(); ++i) {
+            game::PlayerCustomizeData& d = cars[i];
+            d.carId = static_cast<game::CarID>(i);
+            d.acceleration = 1, d.speed = 2, d.resistance = 3, d.nitroSpeed = 4, d.grip = 5;
+            d.maxAcceleration = d.maxSpeed = d.maxResistance = d.maxNitroSpeed = d.maxGrip = 6;
+        }
+        return cars;
+    }();
+    std::int32_t selectedCar = 0;
+
+    /// The catalogue as the profile reads it.
+    std::vector<game::CatalogueCar> Catalogue() const {
+        return {{&starts[0], "Hatchback", 0}, {&starts[1], "Compact", 2000}};
+    }
     std::int32_t CarCount() const override { return 2; }
     game::MenuCar Car(std::int32_t index) const override {
         game::MenuCar car;
+        if (index < 0 || index > 1)
+            return car;
+        const auto i = static_cast<std::size_t>(index);
+        car.id = starts[i].carId;
+        car.start = &starts[i];
         car.name = index == 0 ? "Hatchback" : "Compact";
         car.cost = index == 0 ? 0 : 2000;
-        car.owned = index == 0;
-        car.levels = {1, 2, 3, 4, 5};
-        car.maxima = {10, 10, 10, 10, 10};
+        const auto& list = game::PlayerDataPersistant::Instance().CarList();
+        const auto found = list.find(car.id);
+        const game::PlayerCustomizeData& d = found != list.end() ? found->second : starts[i];
+        car.owned = d.owned || car.cost == 0;
+        car.levels = {d.acceleration, d.speed, d.resistance, d.nitroSpeed, d.grip};
+        car.maxima = {d.maxAcceleration, d.maxSpeed, d.maxResistance, d.maxNitroSpeed, d.maxGrip};
         return car;
+    }
+    void SetSelectedCar(std::int32_t index) override { selectedCar = index; }
+    std::array<std::int32_t, 5> dailyRewards = {100, 200, 300, 400, 1000};
+    std::int32_t DailyReward(std::int32_t day) const override {
+        return day >= 0 && day < 5 ? dailyRewards[static_cast<std::size_t>(day)] : 0;
     }
     std::int32_t WorldCount() const override { return static_cast<std::int32_t>(worlds.size()); }
     game::MenuWorld World(std::int32_t i) const override {
@@ -76,6 +108,8 @@ protected:
         game::PlayerDataPersistant::ResetInstance();
         game::ExitPanel::Instance = {};
         engine.SetService<game::RaceFrontEnd>(&race);
+        const std::vector<game::CatalogueCar> catalogue = race.Catalogue();
+        game::PlayerDataPersistant::Instance().Load(catalogue, {});
     }
     ~MenusTest() override {
         engine.Shutdown();
