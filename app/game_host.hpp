@@ -18,7 +18,7 @@
 #include "engine/services/local_advertising.hpp"
 #include "engine/services/local_game_services.hpp"
 #include "engine/tween/tween_system.hpp"
-#include "game/core/race_front_end.hpp"
+#include "game/ui/race_front_end.hpp"
 
 #include <cstdint>
 

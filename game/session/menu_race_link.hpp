@@ -3,7 +3,7 @@
 // they show, and the runs they start. It sits beside the session in the racer scene.
 
 #include "engine/core/behaviour.hpp"
-#include "game/core/race_front_end.hpp"
+#include "game/ui/race_front_end.hpp"
 
 namespace game {
 

@@ -5,12 +5,12 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "game/audio/sound_manager.hpp"
-#include "game/core/race_front_end.hpp"
 #include "game/data/car_customizations.hpp"
 #include "game/data/player_data_persistant.hpp"
 #include "game/ui/car_upgrade_item.hpp"
 #include "game/ui/custom_panel.hpp"
 #include "game/ui/game_utils.hpp"
+#include "game/ui/race_front_end.hpp"
 #include "game/ui/ui_garage_page.hpp"
 #include "game/ui/ui_manager.hpp"
 

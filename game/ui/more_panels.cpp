@@ -7,9 +7,9 @@
 #include "engine/scene/scene_manager.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/text.hpp"
-#include "game/core/race_front_end.hpp"
 #include "game/data/player_data_persistant.hpp"
 #include "game/ui/multi_mode_ui.hpp"
+#include "game/ui/race_front_end.hpp"
 #include "game/ui/ui_garage_page.hpp"
 #include "game/ui/ui_manager.hpp"
 

@@ -9,9 +9,9 @@
 #include "engine/ui/dropdown.hpp"
 #include "engine/ui/text.hpp"
 #include "game/audio/sound_manager.hpp"
-#include "game/core/race_front_end.hpp"
 #include "game/ui/custom_toggle.hpp"
 #include "game/ui/in_game_ui_page.hpp"
+#include "game/ui/race_front_end.hpp"
 #include "game/ui/ui_manager.hpp"
 
 #include <cstddef>

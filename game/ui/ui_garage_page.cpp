@@ -6,11 +6,11 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "game/audio/sound_manager.hpp"
-#include "game/core/race_front_end.hpp"
 #include "game/data/car_customizations.hpp"
 #include "game/data/player_data_persistant.hpp"
 #include "game/ui/car_customize_manager.hpp"
 #include "game/ui/game_utils.hpp"
+#include "game/ui/race_front_end.hpp"
 #include "game/ui/ui_manager.hpp"
 
 #include <string>

@@ -11,7 +11,6 @@
 #include "engine/ui/text.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/core/engine_role.hpp"
-#include "game/core/race_front_end.hpp"
 #include "game/core/race_session.hpp"
 #include "game/data/player_data_persistant.hpp"
 #include "game/services/service_settings.hpp"
@@ -19,6 +18,7 @@
 #include "game/ui/landing_page.hpp"
 #include "game/ui/more_panels.hpp"
 #include "game/ui/popups_man.hpp"
+#include "game/ui/race_front_end.hpp"
 #include "game/ui/ui_garage_page.hpp"
 
 #include <algorithm>

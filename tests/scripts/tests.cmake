@@ -55,7 +55,7 @@ add_test(NAME ui_script_garage_race_coins
          COMMAND lanefire prefs set _COINS_ 3000 --data-dir "${LANEFIRE_SCRIPT_DATA}/garage_race")
 set_tests_properties(ui_script_garage_race_coins PROPERTIES ENVIRONMENT "${LANEFIRE_TEST_ENV}"
                      FIXTURES_REQUIRED ui_garage_fresh FIXTURES_SETUP ui_garage_coins)
-lanefire_script_test(garage_race REQUIRES ui_garage_coins)
+lanefire_script_test(garage_race REQUIRES ui_garage_coins SCENE Racer)
 
 # A failing step ends the run with exit code 1 and a line naming the step.
 file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/scripts/failing.uis"

@@ -1,10 +1,10 @@
 // What the menus' buttons send outside the game: stunt level loads by button name, store
 // and web addresses, and the counts their labels show.
 
-#include "game/core/race_front_end.hpp"
 #include "game/services/service_settings.hpp"
 #include "game/ui/landing_page.hpp"
 #include "game/ui/more_panels.hpp"
+#include "game/ui/race_front_end.hpp"
 #include "game/ui/ui_manager.hpp"
 #include "tests/support/engine_fixture.hpp"
 #include "tests/support/game_modules.hpp"
