@@ -45,9 +45,15 @@ void CarCollider::OnPhysicsStep() {
     engine::RigidBody* body = Body();
     if (!body)
         return;
+    // The levelling reads the x component of the rotation the bike has turned through: a
+    // back flip of 270 degrees is not yet level (x below 0), one past 360 is (x from 0 up),
+    // which the shortest form of the same rotation (nose down 90) would not tell apart.
+    const engine::Quaternion now = Object().GetTransform().Rotation();
+    tracked_ = trackedSet_ && engine::Quaternion::Dot(now, tracked_) < 0.0f ? -now : now;
+    trackedSet_ = true;
     if (RotForward)
         body->AddTorque({kFlipSpin, 0.0f, 0.0f}, engine::ForceMode::Acceleration);
-    if (isSetting && Object().GetTransform().Rotation().x >= 0.0f)
+    if (isSetting && tracked_.x >= 0.0f)
         body->AddTorque({kLevelTorque, 0.0f, 0.0f}, engine::ForceMode::Force);
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "engine/math/quaternion.hpp"
 // The stunt vehicle's contact handler: walls to flip from, the end trigger, stars, nitro
 // refills and obstacles.
 
@@ -38,6 +40,10 @@ public:
     MotorbikeController* Bike() const;
     /// The flip runs (and has not yet given the controls back).
     bool Flipping() const { return IsRoutineRunning(flip_); }
+    /// The sensor's world rotation as it has turned step by step: q and -q are the same
+    /// turn, and the one kept is the nearer to the last step's, so a turn past half a
+    /// revolution (a flip) reads on instead of jumping to the other sign.
+    engine::Quaternion TrackedRotation() const { return tracked_; }
 
     static void Describe(engine::TypeBuilder& b);
 
@@ -51,6 +57,8 @@ private:
     engine::Routine LevelEnding();
 
     engine::RoutineHandle flip_;
+    engine::Quaternion tracked_ = engine::Quaternion::Identity();
+    bool trackedSet_ = false;
 };
 
 } // namespace game

@@ -240,6 +240,56 @@ const FlipCase kFlips[] = {
 INSTANTIATE_TEST_SUITE_P(Speeds, WallFlipTest, ::testing::ValuesIn(kFlips),
                          [](const auto& info) { return ParamName(info.param.name); });
 
+// The landing's levelling pushes the nose down only once the back flip has turned the bike
+// past a full turn (or when it started nose down): at 285 degrees round, the same pose as
+// nose down 75, it must leave the spin alone to finish the turn.
+struct LevellingCase {
+    const char* name;
+    float turnedDegrees; // negative: back flip
+    bool levels;
+};
+void PrintTo(const LevellingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class LevellingTest : public StuntRunTest, public ::testing::WithParamInterface<LevellingCase> {};
+
+TEST_P(LevellingTest, TheLevellingReadsHowFarTheFlipHasTurned) {
+    ASSERT_TRUE(Load("Stunt 0"));
+    WaitForControls();
+    auto* sensor = Level()->currentCars->FindComponentBelow<game::CarCollider>();
+    ASSERT_NE(sensor, nullptr);
+    Level()->AutoRotate = true; // nothing else turns the bike meanwhile
+    Body()->SetPosition(Body()->Position() + Vector3{0, 20, 0});
+    Body()->useGravity = false;
+    // Turn the bike there step by step, as a flip does, then hold it still.
+    const float target = GetParam().turnedDegrees;
+    const int steps = static_cast<int>(std::ceil(std::abs(target) / 15.0f));
+    for (int i = 1; i <= steps; ++i) {
+        Body()->SetRotation(engine::Quaternion::Euler(target * i / steps, 0, 0));
+        Body()->SetVelocity({});
+        Body()->SetAngularVelocity({});
+        Step();
+    }
+    Body()->SetAngularVelocity({});
+    sensor->isSetting = true;
+    Step();
+    sensor->isSetting = false;
+    const float spin = Body()->AngularVelocity().x;
+    if (GetParam().levels)
+        EXPECT_GT(spin, 0.5f) << "pushed nose down";
+    else
+        EXPECT_LT(std::abs(spin), 0.05f) << "left alone";
+}
+
+const LevellingCase kLevellings[] = {
+    {"ThreeQuartersRound", -285.0f, false},
+    {"PastAFullTurn", -370.0f, true},
+    {"HalfRound", -180.0f + 5.0f, false},
+    {"NoseDownFromTheStart", 10.0f, true},
+};
+INSTANTIATE_TEST_SUITE_P(Flips, LevellingTest, ::testing::ValuesIn(kLevellings),
+                         [](const auto& info) { return ParamName(info.param.name); });
+
 TEST_F(StuntRunTest, WhileTheFlipRunsTheBikeIsNeitherPushedNorKeptUpright) {
     ASSERT_TRUE(Load("Stunt 0"));
     WaitForControls();
