@@ -310,6 +310,9 @@ Sound TimeWarning() {
     return s;
 }
 
+/// Engine samples of the stunt bike, one per gear and one more.
+constexpr int kBikeGearSamples = 5;
+
 /// An engine: harmonics of `hz` (whole cycles per loop) and a periodic rasp of noise.
 Sound EngineLoop(double hz, int harmonics, double rasp, std::uint32_t seed) {
     Sound s(1.0, true);
@@ -476,11 +479,15 @@ Sound MixEffect(Sound sound, double lufs = kEffectLufs) {
 
 std::vector<unsigned char> Wav(const Sound& sound) {
     std::vector<unsigned char> b;
+    b.reserve(44 + 2 * sound.Size()); // the header and the samples: one allocation
     const auto put = [&](std::uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i)
             b.push_back(static_cast<unsigned char>(v >> (8 * i)));
     };
-    const auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    const auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<unsigned char>(t[i]));
+    };
     const auto frames = static_cast<std::uint32_t>(sound.Size());
     tag("RIFF");
     put(36 + frames * 2, 4);
@@ -601,6 +608,15 @@ std::vector<Output> MakeAll() {
     std::vector<Output> out;
     out.push_back({"back_to_normal.wav", Wav(MixEffect(Arpeggio({G5, C5}, 0.12, 0.35, 0.5)))});
     out.push_back({"bike_engine.wav", Wav(MixEffect(EngineLoop(90.0, 12, 0.5, 31), kEngineLufs))});
+    // The stunt bike's engine by gear: each gear a little higher and rougher than the last,
+    // and one more for the cross-fade above the top gear.
+    for (int gear = 0; gear < kBikeGearSamples; ++gear) {
+        std::string name = "bike_engine_";
+        name.append(std::to_string(gear)).append(".wav");
+        out.push_back({name, Wav(MixEffect(EngineLoop(70.0 + 16.0 * gear, 12, 0.4 + 0.06 * gear,
+                                                      static_cast<std::uint32_t>(40 + gear)),
+                                           kEngineLufs))});
+    }
     out.push_back({"checkpoint.wav", Wav(MixEffect(Arpeggio({C6, E6, G6}, 0.09, 0.45, 0.7)))});
     out.push_back({"click.wav", Wav(MixEffect(Click()))});
     out.push_back({"coin.wav", Wav(MixEffect(Coin()))});

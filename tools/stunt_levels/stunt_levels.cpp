@@ -10,7 +10,9 @@
 // line a rider takes (on the ground and along the predicted flight over each jump), a
 // nitro refill mark, and below it all a floor with a trigger that fails the run. Each row
 // of kLevels gives a level's theme, seed, number and kinds of obstacles, their sizes, its
-// hazards (wrecking balls swinging in the gaps, rocks or crates dropping into them) and
+// hazards (wrecking balls swinging in the gaps, rocks or crates dropping into them, gates
+// over some lips that flip a bike coming through at speed, decks that swing or turn over
+// breaks in the run-ups) and
 // the width of its riding surface; the layout follows from the seed. Flights are predicted
 // with the bike's own push, drag and gravity, so every gap is one the bike clears with the
 // throttle held. The themes (desert, dockyard, snowy pass, rooftops at night, canyon at
@@ -72,6 +74,8 @@ enum Kind : unsigned {
 enum Hazard : unsigned {
     kStones = 1, // rocks drop through the gaps, every few seconds
     kSwing = 2,  // wrecking balls (or the theme's own swinging things) in the gaps
+    kFlip = 4,   // a gate over the lip of some gaps: a bike through it at speed flips
+    kBridge = 8, // moving decks over short breaks in the run-ups: a swinging one, a turning one
 };
 
 struct Range {
@@ -123,34 +127,34 @@ const LevelRow kLevels[] = {
     // 20 to 29: the snowy pass. Longer gaps; rocks fall through them.
     {Theme::Snow, 120, 12, kGap, {2.2f, 3.2f}, {7.9f, 10.9f}, {28, 36}, kStones, 0},
     {Theme::Snow, 121, 12, kTable | kGap, {2.3f, 3.2f}, {8.0f, 11.0f}, {28, 36}, kStones, 0},
-    {Theme::Snow, 122, 12, kRoller | kTable | kDrop | kGap, {2.3f, 3.3f}, {8.2f, 11.2f}, {28, 36}, 0, 0},
-    {Theme::Snow, 123, 13, kDrop | kGap, {2.3f, 3.3f}, {8.3f, 11.3f}, {27, 35}, kStones, 0},
+    {Theme::Snow, 122, 12, kRoller | kTable | kDrop | kGap, {2.3f, 3.3f}, {8.2f, 11.2f}, {28, 36}, kBridge, 0},
+    {Theme::Snow, 123, 13, kDrop | kGap, {2.3f, 3.3f}, {8.3f, 11.3f}, {27, 35}, kStones | kFlip, 0},
     {Theme::Snow, 124, 13, kTable | kDrop | kGap, {2.4f, 3.3f}, {8.4f, 11.4f}, {27, 35}, kStones, 0},
-    {Theme::Snow, 125, 13, kRoller | kDrop | kGap, {2.4f, 3.4f}, {8.6f, 11.6f}, {27, 35}, 0, 0},
+    {Theme::Snow, 125, 13, kRoller | kDrop | kGap, {2.4f, 3.4f}, {8.6f, 11.6f}, {27, 35}, kBridge, 0},
     {Theme::Snow, 126, 13, kGap, {2.4f, 3.4f}, {8.7f, 11.7f}, {27, 35}, kStones, 0},
     {Theme::Snow, 227, 14, kTable | kGap, {2.5f, 3.4f}, {8.9f, 11.9f}, {26, 34}, kStones, 0},
-    {Theme::Snow, 128, 14, kRoller | kTable | kDrop | kGap, {2.5f, 3.5f}, {9.0f, 12.0f}, {26, 34}, 0, 0},
+    {Theme::Snow, 128, 14, kRoller | kTable | kDrop | kGap, {2.5f, 3.5f}, {9.0f, 12.0f}, {26, 34}, kBridge, 0},
     {Theme::Snow, 129, 14, kDrop | kGap, {2.5f, 3.5f}, {9.1f, 12.1f}, {26, 34}, kStones, 0},
     // 30 to 39: rooftops at night. Shorter run-ups; from 35 the roofs narrow to beams.
     {Theme::NightCity, 130, 14, kTable | kDrop | kGap, {2.4f, 3.4f}, {8.8f, 11.8f}, {26, 34}, kStones, 0},
-    {Theme::NightCity, 131, 14, kRoller | kDrop | kGap, {2.5f, 3.4f}, {8.9f, 11.9f}, {26, 34}, 0, 0},
+    {Theme::NightCity, 131, 14, kRoller | kDrop | kGap, {2.5f, 3.4f}, {8.9f, 11.9f}, {26, 34}, kBridge, 0},
     {Theme::NightCity, 132, 14, kGap, {2.5f, 3.5f}, {9.0f, 12.0f}, {26, 34}, kStones, 0},
     {Theme::NightCity, 133, 14, kTable | kGap, {2.5f, 3.5f}, {9.2f, 12.2f}, {26, 34}, kStones | kSwing, 0},
-    {Theme::NightCity, 134, 15, kRoller | kTable | kDrop | kGap, {2.6f, 3.5f}, {9.3f, 12.3f}, {25, 33}, kSwing, 0},
-    {Theme::NightCity, 135, 15, kDrop | kGap, {2.6f, 3.6f}, {9.5f, 12.5f}, {25, 33}, kStones | kSwing, 2.2f},
+    {Theme::NightCity, 134, 15, kRoller | kTable | kDrop | kGap, {2.6f, 3.5f}, {9.3f, 12.3f}, {25, 33}, kSwing | kBridge, 0},
+    {Theme::NightCity, 135, 15, kDrop | kGap, {2.6f, 3.6f}, {9.5f, 12.5f}, {25, 33}, kStones | kSwing | kFlip, 2.2f},
     {Theme::NightCity, 136, 15, kTable | kDrop | kGap, {2.6f, 3.6f}, {9.6f, 12.6f}, {25, 33}, kStones | kSwing, 2.2f},
-    {Theme::NightCity, 137, 15, kRoller | kDrop | kGap, {2.7f, 3.6f}, {9.7f, 12.7f}, {25, 33}, kSwing, 2.2f},
+    {Theme::NightCity, 137, 15, kRoller | kDrop | kGap, {2.7f, 3.6f}, {9.7f, 12.7f}, {25, 33}, kSwing | kBridge, 2.2f},
     {Theme::NightCity, 138, 16, kGap, {2.7f, 3.6f}, {9.9f, 12.9f}, {24, 32}, kStones | kSwing, 2.2f},
     {Theme::NightCity, 139, 16, kTable | kGap, {2.8f, 3.7f}, {10.0f, 13.0f}, {24, 32}, kStones | kSwing, 2.2f},
     // 40 to 48: the canyon at dusk. The highest kickers and longest gaps, on narrow ledges from 44.
-    {Theme::Dusk, 240, 15, kRoller | kTable | kDrop | kGap, {2.7f, 3.6f}, {9.6f, 12.6f}, {25, 33}, kSwing, 0},
+    {Theme::Dusk, 240, 15, kRoller | kTable | kDrop | kGap, {2.7f, 3.6f}, {9.6f, 12.6f}, {25, 33}, kSwing | kBridge, 0},
     {Theme::Dusk, 141, 16, kDrop | kGap, {2.7f, 3.6f}, {9.8f, 12.8f}, {24, 32}, kStones | kSwing, 0},
     {Theme::Dusk, 142, 16, kTable | kDrop | kGap, {2.7f, 3.7f}, {9.9f, 12.9f}, {24, 32}, kStones | kSwing, 0},
-    {Theme::Dusk, 143, 16, kRoller | kDrop | kGap, {2.8f, 3.7f}, {10.1f, 13.1f}, {24, 32}, kSwing, 0},
+    {Theme::Dusk, 143, 16, kRoller | kDrop | kGap, {2.8f, 3.7f}, {10.1f, 13.1f}, {24, 32}, kSwing | kBridge, 0},
     {Theme::Dusk, 144, 16, kGap, {2.8f, 3.7f}, {10.2f, 13.2f}, {24, 32}, kStones | kSwing, 1.4f},
     {Theme::Dusk, 145, 17, kTable | kGap, {2.8f, 3.8f}, {10.3f, 13.3f}, {23, 31}, kStones | kSwing, 1.4f},
-    {Theme::Dusk, 146, 17, kRoller | kTable | kDrop | kGap, {2.9f, 3.8f}, {10.5f, 13.5f}, {23, 31}, kSwing, 1.4f},
-    {Theme::Dusk, 147, 17, kDrop | kGap, {2.9f, 3.8f}, {10.6f, 13.6f}, {23, 31}, kStones | kSwing, 1.4f},
+    {Theme::Dusk, 146, 17, kRoller | kTable | kDrop | kGap, {2.9f, 3.8f}, {10.5f, 13.5f}, {23, 31}, kSwing | kBridge, 1.4f},
+    {Theme::Dusk, 147, 17, kDrop | kGap, {2.9f, 3.8f}, {10.6f, 13.6f}, {23, 31}, kStones | kSwing | kFlip, 1.4f},
     {Theme::Dusk, 148, 18, kTable | kDrop | kGap, {2.9f, 3.8f}, {10.8f, 13.8f}, {22, 30}, kStones | kSwing, 1.4f},
 };
 // clang-format on
@@ -184,6 +188,11 @@ constexpr float kEndRun = 40.0f;     // flat after the last, before the end trig
 constexpr float kRunOut = 70.0f;     // ridge after the end trigger, m
 // Radius of the hollows at the foot of ramps and landings, m: at 25 m/s a bike feels 2.5 g.
 constexpr double kConcaveRadius = 25.0;
+// How long a flip gate's spin keeps the throttle's push off, s (its spin, the pause and the
+// levelling).
+constexpr double kFlipCoast = 0.9;
+// A break in a run-up spanned by a moving deck, m.
+constexpr double kBridgeBreak = 7.0;
 
 // ---------------------------------------------------------------------------------------
 // Numbers in files: three decimals, so the files read well and stay stable.
@@ -574,7 +583,9 @@ struct Flight {
 
 // From a lip at (z, y) with `speed` along `angle` (degrees up), until the path comes down
 // through the height of `landing` (a profile), or 6 s.
-Flight Fly(Point lip, double speed, double angle, const Piece& landing, const FlightModel& f) {
+// With `coast` > 0 the throttle's push is off for that long from the lip (a flip's spin).
+Flight Fly(Point lip, double speed, double angle, const Piece& landing, const FlightModel& f,
+           double coast = 0.0) {
     Flight flight;
     double z = lip.z, y = lip.y + kRideHeight;
     double vz = speed * std::cos(angle * kPi / 180), vy = speed * std::sin(angle * kPi / 180);
@@ -591,7 +602,8 @@ Flight Fly(Point lip, double speed, double angle, const Piece& landing, const Fl
     };
     for (int step = 0; step < 300; ++step) {
         flight.path.push_back({z, y});
-        vz = (vz + f.push * kStep) / (1 + f.drag * kStep);
+        const double push = step * kStep < coast ? 0.0 : f.push;
+        vz = (vz + push * kStep) / (1 + f.drag * kStep);
         vy = (vy - 9.81 * kStep) / (1 + f.drag * kStep);
         z += vz * kStep;
         y += vy * kStep;
@@ -615,6 +627,7 @@ struct GapMark {
     double lipZ;
     double lipY;
     double length;
+    bool flip = false; // a flip gate stands over the lip
 };
 
 struct Level {
@@ -623,6 +636,7 @@ struct Level {
     float halfWidth = kHalfWidth; // of the riding surface
     std::vector<Piece> pieces;
     std::vector<GapMark> gaps;
+    std::vector<GapMark> bridges; // breaks in a run-up that a moving deck spans
     std::vector<Vector3> stars;
     std::vector<Vector3> nitroMarks;
     double endZ = 0;
@@ -754,7 +768,18 @@ Level LayOut(int index, const LevelRow& row) {
         if (i > 0) {
             const double run = rng.Range(row.runUp.lo, row.runUp.hi);
             const double from = c.End().z;
-            c.Flat(run);
+            // A moving deck over a break late in the run-up, past its stars, with room to
+            // settle before what comes next.
+            const double at = run * 0.62;
+            if ((row.hazards & kBridge) && i % 3 == 1 && i != nitroAt &&
+                at + kBridgeBreak + 4.0 <= run) {
+                c.Flat(at);
+                level.bridges.push_back({c.End().z, c.End().y, kBridgeBreak});
+                c.Break(kBridgeBreak, c.End().y);
+                c.Flat(run - at - kBridgeBreak);
+            } else {
+                c.Flat(run);
+            }
             c.GroundStars(from + run * 0.3, 3, 3.5);
             if (i == nitroAt)
                 level.nitroMarks.push_back({0.0f, 0.0f, static_cast<float>(from + run * 0.75)});
@@ -820,18 +845,24 @@ Level LayOut(int index, const LevelRow& row) {
         // clear with room to spare is shortened.
         double gap = rng.Range(row.gap.lo, row.gap.hi);
         const double landY = y0 + h - 0.6;
+        // Every third gap of a level with flip gates has one: the flip takes the push away
+        // for its first part, so that gap is sized for the shorter flight.
+        const bool flip = (row.hazards & kFlip) && level.gaps.size() % 3 == 2;
+        const double coast = flip ? kFlipCoast : 0.0;
         Piece probe{{lip.z, landY}, {lip.z + 400.0, landY}};
         const Flight reach = Fly(lip, speed, angle, probe, f);
+        const Flight coasting = Fly(lip, speed, angle, probe, f, coast);
         const double reachZ = reach.landed ? reach.path.back().z - lip.z : 0.0;
-        gap = std::min(gap, reachZ * 0.6);
-        level.gaps.push_back({lip.z, lip.y, gap});
+        const double coastZ = coasting.landed ? coasting.path.back().z - lip.z : 0.0;
+        gap = std::min(gap, coastZ * 0.6);
+        level.gaps.push_back({lip.z, lip.y, gap, flip});
         c.Break(gap, landY);
         const double deck = std::max(4.0, reachZ - gap + 2.0);
         c.Flat(deck);
         c.Bend(-18.0, 6.0);
         c.LevelOutAt(y0, kConcaveRadius);
         Piece landing{{lip.z + gap, landY}, {lip.z + gap + deck, landY}};
-        c.FlightStars(Fly(lip, speed, angle, landing, f));
+        c.FlightStars(Fly(lip, speed, angle, landing, f, coast));
     }
     c.Flat(kEndRun);
     level.endZ = c.End().z;
@@ -1495,6 +1526,17 @@ Json Frame(const BikeStyle& s) {
     return frame;
 }
 
+// The engine samples by gear: the bike reaches gear 3 on a nitro shot, and the cross-fade
+// reads one sample above the gear.
+Json GearSamples() {
+    Json samples = Json::array();
+    for (int gear = 0; gear < 5; ++gear) {
+        std::string clip = "audio/bike_engine_";
+        samples.push_back(clip.append(std::to_string(gear)));
+    }
+    return samples;
+}
+
 Json BikeTemplate(const BikeStyle& s) {
     Json bike = Obj("MotorcycleWRider");
     bike["tag"] = "Player";
@@ -1527,7 +1569,7 @@ Json BikeTemplate(const BikeStyle& s) {
         return Json::array({Json::array({0, a}), Json::array({1, b})});
     };
     AddComponent(bike, Json{{"type", "EngineSoundManager"},
-                            {"Samples", Json::array({"audio/bike_engine"})},
+                            {"Samples", GearSamples()},
                             {"EngineRpm", curve(0.0, 0.9)},
                             {"EngineReleaseRpm", curve(-0.2, 0.4)},
                             {"CrossFade", curve(1.0, 0.0)},
@@ -2059,6 +2101,102 @@ Json StoneDropper(const GapMark& g, const Level& level, int i) {
     return o;
 }
 
+// A gate standing over the lip of a gap: its frame is scenery, the "Wall" trigger inside it
+// flips a bike that comes through at speed (a slow one passes and only spends the gate).
+Json FlipGate(const GapMark& g, const Level& level, const Palette& p, int i) {
+    Json gate = Obj("FlipGate" + std::to_string(i));
+    gate["position"] = V(0, g.lipY, g.lipZ);
+    // One post behind the course and a bar out over it, so nothing stands between the
+    // camera and the rider.
+    const float post = level.halfWidth + 0.4f;
+    const float high = 4.2f;
+    AddChild(gate, Box("Post", {-post, 0.5f * (high - 3.0f), 0}, {0.3f, high + 3.0f, 0.3f},
+                       HexOf(p.accent)));
+    AddChild(gate, Box("Bar", {-0.5f * post + 0.5f, high, 0}, {post + 1.3f, 0.35f, 0.3f},
+                       HexOf(p.accent)));
+    AddChild(gate, Box("Chevron", {0, high - 0.45f, 0}, {1.2f, 0.4f, 0.12f}, "#ffd23c"));
+    Json wall = Obj("Wall");
+    wall["tag"] = "Wall";
+    // Just past the lip: the bike meets it with both wheels off the ramp (spun on the ramp
+    // it would pivot on its rear wheel and lose its speed).
+    wall["position"] = V(0, 2.0, 2.8);
+    AddComponent(wall, Json{{"type", "BoxCollider"},
+                            {"isTrigger", true},
+                            {"size", V(2 * level.halfWidth, 4.0, 0.8)}});
+    AddChild(gate, wall);
+    return gate;
+}
+
+// A deck the bike rides on: a kinematic body, so what moves it carries the bike along.
+Json Deck(const std::string& name, const Vector3& at, float halfWidth, float length,
+          const std::string& colour) {
+    Json deck = Obj(name);
+    deck["layer"] = "Blocks";
+    deck["position"] = V(at);
+    AddComponent(deck, Json{{"type", "RigidBody"}, {"isKinematic", true}, {"useGravity", false}});
+    AddComponent(deck, Json{{"type", "BoxCollider"},
+                            {"center", V(0, -0.25, 0)},
+                            {"size", V(2 * halfWidth, 0.5, length)},
+                            {"friction", 0.8}});
+    AddChild(deck, Box("Plank", {0, -0.25f, 0}, {2 * halfWidth, 0.5f, length}, colour));
+    return deck;
+}
+
+// A deck hung on chains from a gantry over the break: it swings across the course, and its
+// top stays within centimetres of the ridge's as it goes.
+Json SwingingDeck(const GapMark& b, const Level& level, const Palette& p, int i) {
+    constexpr float kChain = 10.0f;
+    const float mid = static_cast<float>(b.lipZ + b.length * 0.5);
+    Json rig = Obj("SwingingDeck" + std::to_string(i));
+    const float post = level.halfWidth + 2.5f;
+    const float top = static_cast<float>(b.lipY) + kChain;
+    for (float z :
+         {-0.5f * static_cast<float>(b.length) - 0.6f, 0.5f * static_cast<float>(b.length) + 0.6f})
+        AddChild(rig, Box(z < 0 ? "PostNear" : "PostFar", {-post, 0.5f * (top + kFloor), mid + z},
+                          {0.5f, top - kFloor, 0.5f}, HexOf(p.accent)));
+    AddChild(rig, Box("Beam", {-0.5f * post, top + 0.3f, mid}, {post + 0.6f, 0.5f, 0.5f},
+                      HexOf(p.accent)));
+    const float length = static_cast<float>(b.length) - 0.6f;
+    Json deck =
+        Deck("Deck", {0, static_cast<float>(b.lipY), mid}, level.halfWidth, length, HexOf(p.edge));
+    AddComponent(deck, Json{{"type", "RotationAround"},
+                            {"rotationType", "ABClassic"},
+                            {"Pivot", V(0, kChain, 0)},
+                            {"RotateX", false},
+                            {"RotateZ", true},
+                            {"speed", 9},
+                            {"ABAngles", Json::array({7, 353})}});
+    for (float z : {-0.4f * length, 0.4f * length})
+        for (float x : {-0.8f * level.halfWidth, 0.8f * level.halfWidth})
+            AddChild(deck, Box("Chain", {x, 0.5f * kChain, z}, {0.06f, kChain, 0.06f}, "#24272d"));
+    AddChild(rig, deck);
+    return rig;
+}
+
+// A narrower deck on a pillar in the middle of the break: it turns to and fro about the
+// pillar, so the bike crosses it at an angle to its length.
+Json TurningDeck(const GapMark& b, const Level& level, const Palette& p, int i) {
+    const float mid = static_cast<float>(b.lipZ + b.length * 0.5);
+    Json rig = Obj("TurningDeck" + std::to_string(i));
+    const float top = static_cast<float>(b.lipY);
+    AddChild(rig, Box("Pillar", {0, 0.5f * (top - 0.5f + kFloor), mid},
+                      {1.2f, top - 0.5f - kFloor, 1.2f}, HexOf(p.rockDark)));
+    // Its corners keep clear of the ridge's ends as it turns.
+    const float half = std::min(level.halfWidth, 2.4f);
+    Json deck =
+        Deck("Deck", {0, top, mid}, half, static_cast<float>(b.length) - 1.4f, HexOf(p.edge));
+    AddComponent(deck, Json{{"type", "RotationAround"},
+                            {"rotationType", "ABClassic"},
+                            {"RotateX", false},
+                            {"RotateY", true},
+                            {"speed", 12},
+                            {"ABAngles", Json::array({14, 346})}});
+    AddChild(deck, Box("Stripe", {0, 0.01f, 0}, {0.25f, 0.02f, static_cast<float>(b.length) - 1.6f},
+                       "#ffd23c"));
+    AddChild(rig, deck);
+    return rig;
+}
+
 // The theme's own moving things along the course.
 Json ThemeProps(const Level& level, const Palette& p, Rng& rng) {
     Json props = Obj("MovingScenery");
@@ -2159,7 +2297,12 @@ Json ThemeProps(const Level& level, const Palette& p, Rng& rng) {
             AddChild(props, WreckingBall(g, level, p, static_cast<int>(i)));
         if ((level.row->hazards & kStones) && i % 2 == 1 && g.length >= 4.0)
             AddChild(props, StoneDropper(g, level, static_cast<int>(i)));
+        if (g.flip)
+            AddChild(props, FlipGate(g, level, p, static_cast<int>(i)));
     }
+    for (std::size_t i = 0; i < level.bridges.size(); ++i)
+        AddChild(props, i % 2 == 0 ? SwingingDeck(level.bridges[i], level, p, static_cast<int>(i))
+                                   : TurningDeck(level.bridges[i], level, p, static_cast<int>(i)));
     return props;
 }
 

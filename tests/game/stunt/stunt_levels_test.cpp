@@ -4,6 +4,7 @@
 
 #include "engine/input/input_recording.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/physics/rigid_body.hpp"
 #include "game/stunt/stunt_prefs.hpp"
 #include "tests/game/stunt/stunt_fixture.hpp"
 #include "tests/support/param_name.hpp"
@@ -84,6 +85,40 @@ INSTANTIATE_TEST_SUITE_P(Levels, GeneratedLevelTest, ::testing::ValuesIn(Generat
                          [](const auto& info) {
                              return ParamName("Stunt_" + std::to_string(info.param));
                          });
+
+// --- the moving decks ---
+
+// The decks over the breaks in Stunt 22's run-ups: one swings on chains across the course,
+// one turns on its pillar. Both move, both keep their top level with the ridge's where the
+// bike crosses (x = 0), and both carry the bike (a kinematic body moves what rides it).
+TEST_F(StuntLevelTest, TheMovingDecksMoveAndStayLevelWithTheRidge) {
+    prefs.SetInt("LevelNumber", 22);
+    ASSERT_TRUE(Load("Stunt 22"));
+    for (const char* name : {"SwingingDeck0/Deck", "TurningDeck1/Deck"}) {
+        SCOPED_TRACE(name);
+        engine::SceneObject* deck = engine.Find(name);
+        ASSERT_NE(deck, nullptr);
+        const auto* body = deck->FindComponent<engine::RigidBody>();
+        ASSERT_NE(body, nullptr);
+        EXPECT_TRUE(body->isKinematic);
+        engine::Transform& t = deck->GetTransform();
+        const float top = t.Position().y;
+        const engine::Quaternion start = t.Rotation();
+        float farthest = 0.0f, turned = 0.0f, off = 0.0f;
+        for (int i = 0; i < 60 * 6; ++i) {
+            Step();
+            // The height of the deck's top plane over the line the bike rides (x = 0).
+            const engine::Vector3 p = t.Position();
+            const engine::Vector3 up = t.Rotation() * engine::Vector3::Up();
+            off = std::max(off, std::abs(p.y + p.x * up.x / std::max(up.y, 0.1f) - top));
+            farthest = std::max(farthest, std::abs(p.x));
+            turned = std::max(turned, engine::Quaternion::Angle(start, t.Rotation()));
+        }
+        EXPECT_GT(farthest + turned, 1.0f) << "it moves (m, or degrees)";
+        EXPECT_LT(off, 0.15f) << "its top stays with the ridge's";
+    }
+    ExpectNoErrors();
+}
 
 // --- the same input, the same end ---
 
