@@ -452,8 +452,8 @@ def player_card(who, x, name):
         obj("Time", [top_left([30, -260], [420, 60]), text("--", 40, INK, "MiddleLeft",
                                                            bold=True)], id=f"{who}Time"),
         *bars,
-        obj("Winner", [rect([0, 30], [300, 60], [0.5, 0], pivot=[0.5, 0]), sliced(GREEN, False)],
-            [obj("Label", [stretch(), text("Winner", 36, NIGHT, bold=True)])],
+        obj("Winner", [rect([0, 10], [260, 50], [0.5, 0], pivot=[0.5, 0]), sliced(GREEN, False)],
+            [obj("Label", [stretch(), text("Winner", 32, NIGHT, bold=True)])],
             id=f"{who}Winner", active=False),
     ], id=f"{who}Card")
 
