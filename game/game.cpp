@@ -175,6 +175,9 @@ void RegisterComponents() {
     ComponentRegistry::Register<UICarUpgradeItem>();
     ComponentRegistry::Register<UILinkCarUpgradeItem>();
     ComponentRegistry::Register<MultiModeUI>();
+    ComponentRegistry::Register<SearchPlayer>();
+    ComponentRegistry::Register<UIPlayerInfoMul>();
+    ComponentRegistry::Register<UIPlayerBarMult>();
     ComponentRegistry::Register<SoundManager>();
     ComponentRegistry::Register<PlaySound>();
     ComponentRegistry::Register<PlayerSounds>();

@@ -36,16 +36,21 @@ struct OnlineMatch {
     /// it was when the player finished first.
     float playerTime = -1.0f;
     float rivalTime = -1.0f;
+    /// The pot of the finished race was paid out (a race pays once, however often the
+    /// lobby opens after it).
+    bool paid = false;
 
     /// Equal times count as the player's win.
     bool PlayerWon() const { return finished && playerTime <= rivalTime; }
     /// A new race: the result is forgotten, the opponent kept.
     void StartRace() {
         finished = false;
+        paid = false;
         playerTime = rivalTime = -1.0f;
     }
     void RecordFinish(float player, float rival) {
         finished = true;
+        paid = false;
         playerTime = player;
         rivalTime = rival;
     }

@@ -111,6 +111,7 @@ MenuBet MenuRaceLink::Bet(std::int32_t index) const {
     shown.price = bet.betPrice;
     shown.distance = bet.distance;
     shown.players = bet.playerCount;
+    shown.world = bet.worldId;
     return shown;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/scene_object.hpp"
+#include "game/data/player_data_persistant.hpp"
 #include "game/session/configurations.hpp"
 #include "game/session/game_core.hpp"
 #include "game/session/game_initializer.hpp"
@@ -29,6 +30,18 @@ void SeatDriver(GameCore& core, bool on) {
         core.Object().AddComponent<Autopilot>();
     else if (!on && pilot)
         core.GetEngine().Destroy(*pilot);
+}
+
+/// A world with a price is raced only once bought.
+bool WorldOpen(std::int32_t world) {
+    Configurations& configuration = Configurations::Instance();
+    if (world < 0 || world >= configuration.WorldCount())
+        return false;
+    if (configuration.worldInfo[static_cast<std::size_t>(world)].coinsNeededToUnlock <= 0)
+        return true;
+    const PlayerDataPersistant& profile = PlayerDataPersistant::Instance();
+    return static_cast<std::size_t>(world) < profile.WorldLockStatus().size() &&
+           !profile.IsWorldLocked(world);
 }
 
 constexpr const char* kNoRace =
@@ -60,8 +73,14 @@ bool StartRace(engine::Engine& engine, const RaceRequest& request, std::string& 
                     ": the worlds are 0 to " + std::to_string(worlds - 1);
             return false;
         }
-        core->SetCurrentWorld(*request.world);
     }
+    const std::int32_t world = request.world ? *request.world : core->CurrentWorld();
+    if (!WorldOpen(world)) {
+        error = "world ";
+        error.append(std::to_string(world)).append(" is locked: buy it on the world map first");
+        return false;
+    }
+    core->SetCurrentWorld(world);
     core->gameMode = request.mode;
     SeatDriver(*core, request.autopilot);
     if (request.report) {

@@ -15,13 +15,20 @@
 #include "game/ui/game_over_page.hpp"
 #include "game/ui/game_utils.hpp"
 #include "game/ui/mini_time_trial_timer.hpp"
+#include "game/ui/multi_mode_ui.hpp"
+#include "game/ui/race_front_end.hpp"
 #include "game/ui/ui_manager.hpp"
 #include "game/vehicles/player_movement.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 namespace game {
+
+namespace {
+constexpr float kMetresPerKm = 1000.0f;
+}
 
 namespace {
 
@@ -100,6 +107,7 @@ void InGameUIPage::OnEnable() {
     RefreshLabels();
     Show(pauseButton, mode != GameMode::Multi);
     Show(quitBtn, mode == GameMode::Multi);
+    Show(multiBars, mode == GameMode::Multi);
     Setasked4Quit(false);
     ShowInputLayout();
 }
@@ -226,6 +234,9 @@ void InGameUIPage::OnAfterFrame() {
         RefreshDistanceAndClock();
     }
 
+    if (session && session->RunMode() == GameMode::Multi)
+        RefreshRaceBars(car);
+
     const float speed = car ? car->Speed() : 0.0f;
     if (std::fabs(speed - prevVal) > 1.0f) {
         prevVal = speed;
@@ -236,6 +247,25 @@ void InGameUIPage::OnAfterFrame() {
         if (sign->ActiveSelf() != high)
             sign->SetActive(high);
     }
+}
+
+void InGameUIPage::RefreshRaceBars(const PlayerMovement* car) {
+    const RaceFrontEnd* race = GetEngine().GetService<RaceFrontEnd>();
+    const float length =
+        race ? static_cast<float>(race->Bet(MultiModeUI::multGameMode).distance) * kMetresPerKm
+             : 0.0f;
+    if (!car || length <= 0.0f)
+        return;
+    const float player = std::max(0.0f, car->distance);
+    float rival = 0.0f;
+    // The rival's distance: the player's and the gap between the two cars along the road.
+    if (const engine::SceneObject* other = GetEngine().FindWithTag("RivalCar"))
+        rival = std::max(0.0f, player + other->GetTransform().Position().z -
+                                   car->Object().GetTransform().Position().z);
+    if (engine::Image* fill = playerProgress.Get())
+        fill->fillAmount = std::clamp(player / length, 0.0f, 1.0f);
+    if (engine::Image* fill = rivalProgress.Get())
+        fill->fillAmount = std::clamp(rival / length, 0.0f, 1.0f);
 }
 
 // --- controls ---
@@ -419,6 +449,9 @@ void InGameUIPage::Describe(engine::TypeBuilder& b) {
     b.Message<&InGameUIPage::OnUpPointer>("OnUpPointer");
     b.Message<&InGameUIPage::OnDownPointer>("OnDownPointer");
     b.Message<&InGameUIPage::OnClickQuitMulti>("OnClickQuitMulti");
+    b.Field<&InGameUIPage::multiBars>("multiBars");
+    b.Field<&InGameUIPage::playerProgress>("playerProgress");
+    b.Field<&InGameUIPage::rivalProgress>("rivalProgress");
     b.Message<&InGameUIPage::MissionCompleted>("MissionCompleted");
     b.Message<&InGameUIPage::OnRestartRace>("OnRestartRace");
     b.Message<&InGameUIPage::OnClickResume>("OnClickResume");

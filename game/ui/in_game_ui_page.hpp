@@ -59,6 +59,10 @@ public:
     engine::Ref<GameOverPage> gameOverPage;
     engine::Ref<engine::Image> nitroBarIndicator;
     engine::Ref<engine::Image> slowmoBar;
+    /// The online race's two bars: how far along the bet's distance each car is.
+    engine::Ref<engine::SceneObject> multiBars;
+    engine::Ref<engine::Image> playerProgress;
+    engine::Ref<engine::Image> rivalProgress;
     /// One control layout per input mode (tilt, buttons, auto-accelerate).
     std::vector<engine::Ref<engine::SceneObject>> inputModeUI;
 
@@ -119,6 +123,8 @@ public:
     void OnUpPointer(bool down);
     void OnDownPointer(bool down);
     void OnClickQuitMulti();
+    /// Fills the online race's bars from both cars' distances.
+    void RefreshRaceBars(const PlayerMovement* car);
     void MissionCompleted();
 
     /// Shows the screen manager's pause popup and pauses the master clock (true), or

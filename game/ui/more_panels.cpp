@@ -178,6 +178,18 @@ void MorePanels::MultiMode(bool init) {
 }
 
 void MorePanels::OnClickBet(int bet) {
+    RaceFrontEnd* race = Race();
+    if (!race || bet < 0 || bet >= race->BetCount())
+        return;
+    const MenuBet chosen = race->Bet(bet);
+    // A bet raced in a world still locked waits until the world is bought on the map.
+    if (chosen.world < 0 || chosen.world >= race->WorldCount() || race->World(chosen.world).locked)
+        return;
+    if (!PlayerDataPersistant::Instance().CanAfford(static_cast<float>(chosen.price))) {
+        // The previous bet stays chosen.
+        UIManager::Instance()->ShowPurchaseScreen();
+        return;
+    }
     MultiModeUI::multGameMode = bet;
     MultiMode(true);
 }
@@ -230,6 +242,8 @@ bool MorePanels::Back() {
         return true;
     }
     if (LobbyShown()) {
+        if (MultiModeUI* lobbyScreen = multiModeCanvas.Get())
+            lobbyScreen->CancelSearch();
         SetActive(kOnlineMap, true);
         return true;
     }
@@ -276,6 +290,8 @@ void MorePanels::Refresh() {
             .append("  ")
             .append(std::to_string(bet.distance))
             .append(" km");
+        if (bet.world >= 0 && bet.world < race->WorldCount() && race->World(bet.world).locked)
+            details = std::string("Buy ").append(race->World(bet.world).name).append(" first");
         Say(betDetails, at, details);
     }
 }

@@ -42,6 +42,8 @@ struct MenuBet {
     std::int32_t price = 0;
     std::int32_t distance = 0;
     std::int32_t players = 0;
+    /// The world the race is driven in.
+    std::int32_t world = 0;
 };
 
 class RaceFrontEnd {

@@ -328,6 +328,11 @@ void UIManager::ShowGameOverMulti() {
     if (UIGaragePage* garage = garagePage.Get())
         garage->SetActive(false, true);
     ShowInGamePage(false);
+    // The lobby opens again on the result and pays the pot.
+    if (MorePanels* panels = morePanels.Get()) {
+        panels->SetActive(MorePanels::kOnlineMap, true);
+        panels->MultiMode(false);
+    }
 }
 
 void UIManager::QuitGame() {

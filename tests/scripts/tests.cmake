@@ -44,6 +44,7 @@ lanefire_script_test(settings_change SETUP ui_settings_stored SCENE Racer)
 lanefire_script_test(settings_kept FOLDER settings_change REQUIRES ui_settings_stored SCENE Racer)
 lanefire_script_test(whole_run SETUP ui_run_won SCENE Racer)
 lanefire_script_test(run_kept FOLDER whole_run REQUIRES ui_run_won SCENE Racer)
+lanefire_script_test(online_race SCENE Racer)
 # The default start: the splash, the stunt front end and a level ridden by the autopilot.
 lanefire_script_test(stunt_front AUTOPILOT)
 

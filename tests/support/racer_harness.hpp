@@ -56,12 +56,15 @@ public:
     RacerHarness(const RacerHarness&) = delete;
     RacerHarness& operator=(const RacerHarness&) = delete;
 
-    /// Loads the racer scene and starts a run as `--race` does; false with `error`.
-    bool Start(const game::RaceRequest& request, std::string& error) {
+    /// Loads the racer scene and starts a run as `--race` does; false with `error`. With
+    /// `bought`, the profile owns the run's world first (a priced world races once bought).
+    bool Start(const game::RaceRequest& request, std::string& error, bool bought = false) {
         if (!scenes_.LoadSceneNow("Racer")) {
             error = "the racer scene did not load";
             return false;
         }
+        if (bought && request.world)
+            game::PlayerDataPersistant::Instance().UnlockWorld(*request.world);
         return game::StartRace(engine_, request, error);
     }
 

@@ -207,6 +207,27 @@ def top_bar():
     return [coins, distance, clock, pause, quit_, sure]
 
 
+def race_bars():
+    """The online race: how far along the distance each car is, the player's bar above the
+    rival's, under the clock."""
+    rows = []
+    for i, (who, colour, fill_id) in enumerate([("You", ACCENT, "multiYouFill"),
+                                                 ("Rival", "#ff5566", "multiRivalFill")]):
+        rows.append(obj(who, [rect([0, -14 - i * 46], [-28, 36], [0, 1], [1, 1], [0.5, 1])], [
+            obj("Label", [rect([0, 0], [110, 36], [0, 0.5], pivot=[0, 0.5]),
+                          text(who, 26, INK, "MiddleLeft", bold=True)]),
+            obj("Track", [rect([60, 0], [-130, 14], [0, 0.5], [1, 0.5], [0.5, 0.5]),
+                          sliced("#0b1020", False, "textures/ui/rounded_small")], [
+                obj("Fill", [stretch(), {"type": "Image", "color": colour, "imageType": "Filled",
+                                         "fillMethod": "Horizontal", "fillOrigin": 0,
+                                         "fillAmount": 0, "raycastTarget": False}],
+                    id=fill_id),
+            ]),
+        ]))
+    return obj("RaceBars", [rect([0, -TOP - 210], [560, 110], [0.5, 1], pivot=[0.5, 1]),
+                            sliced(GLASS, False)], rows, id="multiBars", active=False)
+
+
 def speedometer():
     return obj("Speed", [rect([0, MARGIN], [300, 200], [0.5, 0], pivot=[0.5, 0]),
                          sliced(GLASS, False)], [
@@ -314,13 +335,15 @@ def in_game_page():
             "quitBtn": {"ref": "#quitBtn"}, "quitSureObj": {"ref": "#quitSureObj"},
             "timerSheetObj": {"ref": "#timerSheet"}, "gameOverPage": RESULTS,
             "nitroBarIndicator": {"ref": "#nitroFill"}, "slowmoBar": {"ref": "#slowmoFill"},
+            "multiBars": {"ref": "#multiBars"}, "playerProgress": {"ref": "#multiYouFill"},
+            "rivalProgress": {"ref": "#multiRivalFill"},
             "inputModeUI": [{"ref": "#layoutTilt"}, {"ref": "#layoutButtons"},
                             {"ref": "#layoutAuto"}]}
     components = [rect([0, 0], [0, 0]), {"type": "Canvas", "sortingOrder": 100},
                   {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
                    "referenceResolution": REFERENCE, "matchWidthOrHeight": 1}, page]
     return obj("InGameUIPage", components, [
-        *top_bar(), *signs(), speedometer(), *layouts(), *boosts(),
+        *top_bar(), race_bars(), *signs(), speedometer(), *layouts(), *boosts(),
         results_page(),
     ], id="page")
 

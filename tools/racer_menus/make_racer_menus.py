@@ -408,16 +408,94 @@ def day_night():
                active=False)
 
 
+STATS = ["Acceleration", "Top speed", "Brake", "Nitro", "Grip"]
+
+
+def player_card(who, x, name):
+    """One lobby card: avatar, name, country, level, world, the five stat bars and the
+    race time; its backdrop and winner badge show after a race."""
+    bars, refs = [], []
+    for i, stat in enumerate(STATS):
+        y = -360 - i * 44
+        bar_id = f"{who}Bar{i}"
+        bars.append(obj(f"Stat{i}", [top_left([30, y], [400, 36]), {
+            "type": "UIPlayerBarMult", "bar": {"ref": f"#{bar_id}Fill"}}], [
+            obj("Label", [rect([0, 0], [160, 36], [0, 0.5], pivot=[0, 0.5]),
+                          text(stat, 24, MUTED, "MiddleLeft")]),
+            obj("Back", [rect([90, 0], [220, 16], [0.5, 0.5]), image(NIGHT, False)]),
+            obj("Fill", [rect([90, 0], [220, 16], [0.5, 0.5]),
+                         {**image(ACCENT, False), "imageType": "Filled",
+                          "fillMethod": "Horizontal", "fillAmount": 0.5}],
+                id=f"{bar_id}Fill"),
+        ], id=bar_id))
+        refs.append({"ref": f"#{bar_id}"})
+    line = lambda y, value, size, ink, lid, bold=False: obj(  # noqa: E731
+        lid, [top_left([190, y], [260, size + 12]), text(value, size, ink, "MiddleLeft", bold=bold)],
+        id=f"{who}{lid}")
+    return obj(f"{who}Card", [rect([x, -40], [480, 640]), sliced(PANEL), {
+        "type": "UIPlayerInfoMul",
+        "pNameText": {"ref": f"#{who}Name"}, "pCountryText": {"ref": f"#{who}Country"},
+        "pLevelText": {"ref": f"#{who}Level"}, "worldText": {"ref": f"#{who}World"},
+        "multiTimeText": {"ref": f"#{who}Time"}, "playerImg": {"ref": f"#{who}Avatar"},
+        "playerUpgradeData": refs, "winnerScreen": {"ref": f"#{who}Backdrop"},
+        "winnderObj": {"ref": f"#{who}Winner"}}], [
+        obj("Backdrop", [stretch(), sliced("#3ecf7240", False)], id=f"{who}Backdrop",
+            active=False),
+        obj("Avatar", [top_left([30, -30], [140, 140]),
+                       {**image("#ffffff", False), "sprite": "sprites/dummyAvatar/avatar_00"}],
+            id=f"{who}Avatar"),
+        line(-30, name, 40, INK, "Name", True),
+        line(-80, "", 28, MUTED, "Country"),
+        line(-122, "Level 1", 28, GOLD, "Level"),
+        obj("World", [top_left([30, -200], [420, 44]), text("", 28, MUTED, "MiddleLeft")],
+            id=f"{who}World"),
+        obj("Time", [top_left([30, -260], [420, 60]), text("--", 40, INK, "MiddleLeft",
+                                                           bold=True)], id=f"{who}Time"),
+        *bars,
+        obj("Winner", [rect([0, 10], [260, 50], [0.5, 0], pivot=[0.5, 0]), sliced(GREEN, False)],
+            [obj("Label", [stretch(), text("Winner", 32, NIGHT, bold=True)])],
+            id=f"{who}Winner", active=False),
+    ], id=f"{who}Card")
+
+
 def lobby():
-    return obj("Lobby", [stretch(), {"type": "MultiModeUI"}, focus("#panelBack")], [
+    search = obj("Search", [rect([420, -40], [560, 640]), sliced(PANEL), {
+        "type": "SearchPlayer", "globe": {"ref": "#globe"},
+        "dummyImg": [{"ref": f"#searchAvatar{i}"} for i in range(3)]}], [
+        obj("Globe", [rect([0, 120], [220, 220]),
+                      sliced("#2a7fc9", False, "textures/ui/rounded")], id="globe"),
+        *[obj(f"Avatar{i}", [rect([(i - 1) * 160, -110], [140, 140]),
+                             {**image("#ffffff", False),
+                              "sprite": f"sprites/dummyAvatar/avatar_0{i}"}],
+              id=f"searchAvatar{i}") for i in range(3)],
+        obj("Label", [rect([0, 60], [-40, 60], [0, 0], [1, 0], [0.5, 0]),
+                      text("Searching for a rival...", 32, INK, bold=True)]),
+    ], id="search", active=False)
+    choose = obj("Choose", [rect([420, -40], [560, 640]), sliced(PANEL)], [
+        obj("Heading", [rect([0, -60], [-60, 140], [0, 1], [1, 1], [0.5, 1]),
+                        text("Race a rival for the pot", 40, INK, bold=True)]),
+        obj("Body", [rect([0, 20], [-80, 200], [0, 0.5], [1, 0.5]),
+                     text("Both stake the entry fee; the first over the distance takes "
+                          "twice the fee.", 28, MUTED)]),
+        button("Match", "Find a rival", rect([0, 60], [400, 110], [0.5, 0], pivot=[0.5, 0]),
+               calls=[call("#lobby", "OnClickMatchRandom")], id="matchButton"),
+    ], id="chooseScreen")
+    return obj("Lobby", [stretch(), {
+        "type": "MultiModeUI", "betCostText": {"ref": "#pot"},
+        "player1": {"ref": "#p1Card"}, "player2": {"ref": "#p2Card"},
+        "chooseScreen": {"ref": "#chooseScreen"}, "backBtn": {"ref": "#panelBack"},
+        "vsIcon": {"ref": "#vsIcon"}, "searchScreen": {"ref": "#search"},
+        "resultText": {"ref": "#lobbyResult"}}, focus("#matchButton")], [
         title("Online lobby"),
-        obj("Card", [rect([0, 0], [1100, 520]), image(PANEL)], [
-            obj("Heading", [rect([0, -60], [-80, 70], [0, 1], [1, 1], [0.5, 1]),
-                            text("Race a rival for the pot", 48, INK, bold=True)]),
-            obj("Body", [rect([0, -40], [-120, 200], [0, 0.5], [1, 0.5]),
-                         text("Both players stake the entry fee; the first to cover the "
-                              "distance takes twice the fee.", 32, MUTED)]),
-        ]),
+        player_card("p1", -420, "You"),
+        player_card("p2", 420, ""),
+        choose, search,
+        obj("Vs", [rect([0, 60], [200, 120]), text("VS", 96, ACCENT, bold=True)], id="vsIcon",
+            active=False),
+        obj("PotLabel", [rect([0, -120], [300, 40]), text("Pot", 28, MUTED)]),
+        obj("Pot", [rect([0, -180], [300, 80]), text("", 64, GOLD, bold=True)], id="pot"),
+        obj("Result", [top_right([-MARGIN, -40], [700, 100]),
+                       text("", 56, INK, "MiddleRight", bold=True)], id="lobbyResult"),
     ], id="lobby", active=False)
 
 

@@ -32,7 +32,7 @@ TEST(RacerAudio, EachWorldRacesToItsOwnMusicAndTheEngineRisesWithSpeed) {
         request.world = world;
         request.autopilot = true;
         std::string error;
-        ASSERT_TRUE(racer.Start(request, error)) << error;
+        ASSERT_TRUE(racer.Start(request, error, /*bought=*/true)) << error;
         ASSERT_TRUE(racer.StepUntilRacing());
         racer.Step(120);
 

@@ -9,6 +9,7 @@
 #include "game/session/game_core.hpp"
 #include "game/session/game_initializer.hpp"
 #include "game/session/game_play.hpp"
+#include "game/ui/in_game_ui_page.hpp"
 #include "game/ui/multi_mode_ui.hpp"
 #include "game/vehicles/autopilot.hpp"
 #include "game/vehicles/player_movement.hpp"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -72,6 +74,18 @@ TEST_F(MultiRaceTest, TheRivalRacesBesideTheCarAndTheFinishWritesBothTimes) {
                                                     car.GetTransform().Position().z));
     }
     EXPECT_LT(farthest, 40.0f);
+
+    // The display's two bars follow both cars along the bet's kilometre.
+    auto* page = engine.FindComponent<game::InGameUIPage>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->multiBars.Get(), nullptr);
+    EXPECT_TRUE(page->multiBars->ActiveInHierarchy());
+    const auto* player = session->Player();
+    const float expected = std::clamp(player->distance / 1000.0f, 0.0f, 1.0f);
+    EXPECT_GT(expected, 0.05f);
+    EXPECT_NEAR(page->playerProgress->fillAmount, expected, 0.02f);
+    const float gap = rival->Object().GetTransform().Position().z - car.GetTransform().Position().z;
+    EXPECT_NEAR(page->rivalProgress->fillAmount, expected + gap / 1000.0f, 0.02f);
 
     session->FinishGame();
     EXPECT_TRUE(match.finished);

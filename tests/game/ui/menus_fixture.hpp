@@ -1,7 +1,7 @@
 #pragma once
 // The racer's menus from their real template on a headless engine, over a stand-in for
-// the race below them (three worlds, the second locked at 5000 coins; two bets), driven
-// by clicks and keys through the interface test driver.
+// the race below them (three worlds, the second locked at 5000 coins; three bets, the last in the
+// locked world), driven by clicks and keys through the interface test driver.
 
 #include "engine/core/engine.hpp"
 #include "engine/scene/scene_loader.hpp"
@@ -81,9 +81,12 @@ struct FakeRace final : game::RaceFrontEnd {
     game::MenuWorld World(std::int32_t i) const override {
         return worlds[static_cast<std::size_t>(i)];
     }
-    std::int32_t BetCount() const override { return 2; }
+    /// The bets: the third is raced in the locked world.
+    std::vector<game::MenuBet> bets = {
+        {"Rookie", 100, 1, 2, 0}, {"Street", 250, 2, 2, 2}, {"Pro", 500, 3, 3, 1}};
+    std::int32_t BetCount() const override { return static_cast<std::int32_t>(bets.size()); }
     game::MenuBet Bet(std::int32_t i) const override {
-        return {i == 0 ? "Rookie" : "Street", i == 0 ? 100 : 250, i + 1, 2};
+        return i >= 0 && i < BetCount() ? bets[static_cast<std::size_t>(i)] : game::MenuBet{};
     }
     std::int32_t CurrentWorld() const override { return world; }
     void SetCurrentWorld(std::int32_t w) override { world = w; }
