@@ -61,6 +61,7 @@
 #include "game/tween/rotate_helper.hpp"
 #include "game/tween/scale_helper2.hpp"
 #include "game/ui/car_customize_manager.hpp"
+#include "game/ui/car_preview.hpp"
 #include "game/ui/car_upgrade_item.hpp"
 #include "game/ui/custom_panel.hpp"
 #include "game/ui/custom_toggle.hpp"
@@ -69,6 +70,7 @@
 #include "game/ui/focus_on_show.hpp"
 #include "game/ui/game_over_item.hpp"
 #include "game/ui/game_over_page.hpp"
+#include "game/ui/garage_camera.hpp"
 #include "game/ui/in_game_ui_page.hpp"
 #include "game/ui/landing_page.hpp"
 #include "game/ui/mini_time_trial_timer.hpp"
@@ -163,6 +165,8 @@ void RegisterComponents() {
     ComponentRegistry::Register<FocusOnShow>();
     ComponentRegistry::Register<FocusFrame>();
     ComponentRegistry::Register<UIGaragePage>();
+    ComponentRegistry::Register<CarPreview>();
+    ComponentRegistry::Register<GarageCamera>();
     ComponentRegistry::Register<SpinManager>();
     ComponentRegistry::Register<SpinPart>();
     ComponentRegistry::Register<AnimationList>();

@@ -3,6 +3,9 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/core/value_codec.hpp"
+#include "engine/math/bounds.hpp"
+#include "engine/math/quaternion.hpp"
+#include "engine/render/mesh.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/scene/resources.hpp"
 #include "game/data/player_data_persistant.hpp"
@@ -43,6 +46,62 @@ void FitRims(engine::SceneObject& object, const engine::AssetRef<engine::Mesh>& 
     }
 }
 
+// The decals of a body: along each flank and across the roof, as fractions of the body's
+// box (length along the car, height or width across it).
+struct DecalPlace {
+    const char* name;
+    float side;   // -1 left flank, 1 right flank, 0 roof
+    float length; // of the box's length
+    float across; // of the box's height (flanks) or width (roof)
+};
+constexpr std::array<DecalPlace, 3> kDecals = {
+    {{"Left", -1.0f, 0.78f, 0.34f}, {"Right", 1.0f, 0.78f, 0.34f}, {"Roof", 0.0f, 0.3f, 0.5f}}};
+// How far a decal stands off the body, metres: enough that it never flickers through.
+constexpr float kDecalLift = 0.012f;
+
+engine::SceneObject& ChildNamed(engine::Engine& engine, engine::SceneObject& parent,
+                                const char* name) {
+    if (engine::SceneObject* found = parent.GetTransform().Find(name))
+        return *found;
+    return engine.CreateObject(name, &parent);
+}
+
+void FitStickers(engine::Engine& engine, engine::Resources& resources, engine::MeshRenderer& paint,
+                 std::int32_t sticker) {
+    const engine::Mesh* mesh = paint.mesh.get();
+    if (mesh == nullptr)
+        return;
+    const engine::AssetRef<engine::Material> material =
+        resources.Load<engine::Material>(StickerMaterial(sticker));
+    if (!material)
+        return;
+    const engine::Bounds box = mesh->GetBounds();
+    const engine::Vector3 size = box.Size();
+    engine::SceneObject& decals = ChildNamed(engine, paint.Object(), kDecalsName);
+    // The quad faces -z: turned a quarter about y it faces a flank, about x the sky.
+    for (const DecalPlace& place : kDecals) {
+        engine::SceneObject& decal = ChildNamed(engine, decals, place.name);
+        engine::Transform& t = decal.GetTransform();
+        if (place.side != 0.0f) {
+            t.SetLocalPose(
+                {box.center.x + place.side * (box.extents.x + kDecalLift),
+                 box.center.y - size.y * 0.08f, box.center.z},
+                engine::Quaternion::Euler(0.0f, place.side < 0.0f ? 90.0f : -90.0f, 0.0f),
+                {size.z * place.length, size.y * place.across, 1.0f});
+        } else {
+            t.SetLocalPose({box.center.x, box.Max().y + kDecalLift, box.center.z},
+                           engine::Quaternion::Euler(90.0f, 0.0f, 0.0f),
+                           {size.x * place.across, size.z * place.length, 1.0f});
+        }
+        auto* r = decal.FindComponent<engine::MeshRenderer>();
+        if (r == nullptr) {
+            r = &decal.AddComponent<engine::MeshRenderer>();
+            r->mesh = resources.Load<engine::Mesh>("primitives/quad");
+        }
+        r->materials = {material};
+    }
+}
+
 } // namespace
 
 engine::Color CarPaint(CarID id, std::int32_t index) {
@@ -61,8 +120,14 @@ std::string RimModel(std::int32_t index) {
     return name;
 }
 
+std::string StickerMaterial(std::int32_t index) {
+    std::string name = "materials/stickers/sticker_";
+    name.append(std::to_string(std::clamp(index, 0, PlayerCustomizeData::STICKER_COUNT - 1)));
+    return name;
+}
+
 void DressCar(engine::SceneObject& car, engine::MeshRenderer* paint, CarID carId,
-              std::int32_t colour, std::int32_t rim) {
+              std::int32_t colour, std::int32_t sticker, std::int32_t rim) {
     if (paint == nullptr)
         if (engine::SceneObject* body = car.GetTransform().Find("Body"))
             paint = body->FindComponent<engine::MeshRenderer>();
@@ -74,17 +139,20 @@ void DressCar(engine::SceneObject& car, engine::MeshRenderer* paint, CarID carId
         return;
     if (engine::AssetRef<engine::Mesh> mesh = resources->Load<engine::Mesh>(RimModel(rim)))
         FitRims(car, mesh);
+    if (paint != nullptr)
+        FitStickers(*engine, *resources, *paint, sticker);
 }
 
 void DressCar(engine::SceneObject& car, engine::MeshRenderer* paint, CarID carId) {
     PlayerDataPersistant& profile = PlayerDataPersistant::Instance();
     const auto record = profile.CarList().find(carId);
     if (record == profile.CarList().end()) {
-        DressCar(car, paint, carId, 0, 0);
+        DressCar(car, paint, carId, 0, 0, 0);
         return;
     }
     const PlayerCustomizeData& data = record->second;
     DressCar(car, paint, carId, data.GetCurrentItemByIndex(CustomiztionType::Color),
+             data.GetCurrentItemByIndex(CustomiztionType::Sticker),
              data.GetCurrentItemByIndex(CustomiztionType::Rim));
 }
 

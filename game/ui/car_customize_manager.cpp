@@ -7,6 +7,7 @@
 #include "game/audio/sound_manager.hpp"
 #include "game/data/car_customizations.hpp"
 #include "game/data/player_data_persistant.hpp"
+#include "game/ui/car_preview.hpp"
 #include "game/ui/car_upgrade_item.hpp"
 #include "game/ui/custom_panel.hpp"
 #include "game/ui/game_utils.hpp"
@@ -90,7 +91,20 @@ void UICarCustomizeItem::Describe(engine::TypeBuilder& b) {
 
 // --- CarCustomizeManager ---
 
+CarPreview* CarCustomizeManager::Preview(std::int32_t index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= carPreviews.size())
+        return nullptr;
+    return carPreviews[static_cast<std::size_t>(index)].Get();
+}
+
 void CarCustomizeManager::OnCreate() {
+    // Every preview under the parent, hidden ones too, in child order: index = car id.
+    if (carPreviews.empty())
+        if (engine::SceneObject* parent = previewParent.Get()) {
+            engine::Transform& t = parent->GetTransform();
+            for (std::size_t i = 0; i < t.ChildCount(); ++i)
+                carPreviews.emplace_back(t.Child(i).FindComponent<CarPreview>());
+        }
     // Rows not listed in the scene are those under the upgrade panel.
     if (upgrades.empty() && !customPanels.empty())
         if (CustomPanel* panel = customPanels.front().Get()) {
@@ -136,6 +150,10 @@ void CarCustomizeManager::Refresh() {
         tabs->SetActive(car.owned);
     for (auto& slot : _selectedItem)
         slot = nullptr;
+    // Only the car shown stands on the turntable.
+    for (std::size_t i = 0; i < carPreviews.size(); ++i)
+        if (CarPreview* preview = carPreviews[i].Get())
+            preview->SetActive(garage && static_cast<std::int32_t>(i) == garage->CurrCarID());
     ShowCustomizationUI(-1);
     SetPurchaseBtn(false);
 }
@@ -179,6 +197,8 @@ void CarCustomizeManager::ShowCustomizationUI(std::int32_t id) {
     }
     SetPurchaseBtn(false);
     ShowPreview();
+    if (UIGaragePage* garage = Garage())
+        garage->GlideToPanel(id);
 }
 
 void CarCustomizeManager::RemoveUnownedCustomizations() {
@@ -293,6 +313,7 @@ void CarCustomizeManager::SetActive(bool v) {
 
 void CarCustomizeManager::Describe(engine::TypeBuilder& b) {
     b.Field<&CarCustomizeManager::upgrades>("upgrades");
+    b.Field<&CarCustomizeManager::previewParent>("previewParent");
     b.Field<&CarCustomizeManager::customPanels>("customPanels");
     b.Field<&CarCustomizeManager::colorItems>("colorItems");
     b.Field<&CarCustomizeManager::stickerItems>("stickerItems");

@@ -19,6 +19,7 @@ class Text;
 
 namespace game {
 
+class CarPreview;
 class CustomPanel;
 class UICarUpgradeItem;
 
@@ -55,6 +56,8 @@ public:
 
     // --- set in the scene ---
     std::vector<engine::Ref<UICarUpgradeItem>> upgrades;
+    /// The object holding every car's preview, in car order.
+    engine::Ref<engine::SceneObject> previewParent;
     /// The upgrade panel, then the colour, sticker and rim panels.
     std::vector<engine::Ref<CustomPanel>> customPanels;
     /// The items of each kind, in panel order.
@@ -92,6 +95,10 @@ public:
     void EquipCustomization();
     void BackFromPurchaseUI();
     void SetActive(bool v);
+    /// The preview of car `index` (null outside the catalogue or without one).
+    CarPreview* Preview(std::int32_t index) const;
+    /// The previews under `previewParent`, index = car id.
+    std::vector<engine::Ref<CarPreview>> carPreviews;
 
     static void Describe(engine::TypeBuilder& b);
 

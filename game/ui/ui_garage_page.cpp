@@ -9,7 +9,9 @@
 #include "game/data/car_customizations.hpp"
 #include "game/data/player_data_persistant.hpp"
 #include "game/ui/car_customize_manager.hpp"
+#include "game/ui/car_preview.hpp"
 #include "game/ui/game_utils.hpp"
+#include "game/ui/garage_camera.hpp"
 #include "game/ui/race_front_end.hpp"
 #include "game/ui/ui_manager.hpp"
 
@@ -44,12 +46,35 @@ void UIGaragePage::OnStart() {
     ChangeSelectedCar();
 }
 
+void UIGaragePage::OnEnable() {
+    Show(showroom.Get(), true);
+}
+
+void UIGaragePage::OnDisable() {
+    Show(showroom.Get(), false);
+}
+
 void UIGaragePage::SetActive(bool ui, bool state) {
     Object().SetActive(state);
     if (!state)
         return;
+    Show(showroom.Get(), true);
     Show(UICanvas.Get(), ui);
     ChangeSelectedCar();
+    // The landing page shows the car from afar, the garage close up.
+    Glide(ui ? garageTrans.Get() : landTrans.Get());
+}
+
+void UIGaragePage::GlideToPanel(std::int32_t panel) {
+    const bool known = panel >= 0 && panel < static_cast<std::int32_t>(panelTrans.size());
+    const engine::SceneObject* pose =
+        known ? panelTrans[static_cast<std::size_t>(panel)].Get() : nullptr;
+    Glide(pose ? pose : garageTrans.Get());
+}
+
+void UIGaragePage::Glide(const engine::SceneObject* pose) {
+    if (GarageCamera* cam = garageCam.Get(); cam && pose)
+        cam->GlideTo(*pose, kGlideTime);
 }
 
 void UIGaragePage::SetCurrCarID(std::int32_t value) {
@@ -127,11 +152,9 @@ void UIGaragePage::OnClickBuy() {
 }
 
 void UIGaragePage::ShowLook(std::int32_t colour, std::int32_t sticker, std::int32_t rim) {
-    const RaceFrontEnd* race = GetEngine().GetService<RaceFrontEnd>();
-    const CarID id = race ? race->Car(_carID).id : CarID::None;
-    for (const auto& ref : paintSwatch)
-        if (engine::Image* image = ref.Get())
-            image->SetColor(CarPaint(id, colour));
+    if (CarCustomizeManager* custom = carCustomize.Get())
+        if (CarPreview* preview = custom->Preview(_carID))
+            preview->ShowLook(colour, sticker, rim);
     if (engine::Text* look = lookText.Get()) {
         std::string text = "Colour ";
         text.append(std::to_string(colour + 1))
@@ -155,7 +178,11 @@ void UIGaragePage::Describe(engine::TypeBuilder& b) {
     b.Field<&UIGaragePage::purchaseUI>("purchaseUI");
     b.Field<&UIGaragePage::raceButtons>("raceButtons");
     b.Field<&UIGaragePage::carCustomize>("carCustomize");
-    b.Field<&UIGaragePage::paintSwatch>("paintSwatch");
+    b.Field<&UIGaragePage::showroom>("showroom");
+    b.Field<&UIGaragePage::garageCam>("garageCam");
+    b.Field<&UIGaragePage::landTrans>("landTrans");
+    b.Field<&UIGaragePage::garageTrans>("garageTrans");
+    b.Field<&UIGaragePage::panelTrans>("panelTrans");
     b.Field<&UIGaragePage::lookText>("lookText");
     b.Message<&UIGaragePage::OnClickNext>("OnClickNext");
     b.Message<&UIGaragePage::OnClickPrevious>("OnClickPrevious");

@@ -17,6 +17,7 @@ class Text;
 namespace game {
 
 class CarCustomizeManager;
+class GarageCamera;
 
 class UIGaragePage : public engine::Behaviour {
 public:
@@ -33,8 +34,14 @@ public:
     /// The race buttons, shown for an owned car.
     std::vector<engine::Ref<engine::SceneObject>> raceButtons;
     engine::Ref<CarCustomizeManager> carCustomize;
-    /// Images tinted with the car's paint (the flat picture of the car).
-    std::vector<engine::Ref<engine::Image>> paintSwatch;
+    /// The lit showroom with the car previews, shown while this page is.
+    engine::Ref<engine::SceneObject> showroom;
+    /// The showroom's camera, and its poses: the landing view, the garage view, and one per
+    /// customisation panel (stats, colours, stickers, rims).
+    engine::Ref<GarageCamera> garageCam;
+    engine::Ref<engine::SceneObject> landTrans;
+    engine::Ref<engine::SceneObject> garageTrans;
+    std::vector<engine::Ref<engine::SceneObject>> panelTrans;
     /// What the car wears: "Colour 3 · Sticker 1 · Rim 2".
     engine::Ref<engine::Text> lookText;
 
@@ -53,13 +60,23 @@ public:
     void OnClickBackBtn();
     /// The car shown in colour `colour`, sticker set `sticker` and rim `rim`.
     void ShowLook(std::int32_t colour, std::int32_t sticker, std::int32_t rim);
+    /// The camera glides to the view of customisation panel `panel` (the garage view for
+    /// none).
+    void GlideToPanel(std::int32_t panel);
+
+    /// How long the camera takes from one view to another, seconds.
+    static constexpr float kGlideTime = 0.5f;
 
     static void Describe(engine::TypeBuilder& b);
 
 protected:
     void OnStart() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
+    void Glide(const engine::SceneObject* pose);
+
     std::int32_t _carID = 0;
 };
 

@@ -262,6 +262,9 @@ void UIManager::ShowPage(UIScreens newPage) {
         Show(spinUIMan.Get(), true);
         break;
     }
+    // The garage's showroom is the background of the pages that show it.
+    if (newPage != UIScreens::PopupScreen && garage && garage->Object().ActiveSelf())
+        Show(menuBackdrop.Get(), false);
 }
 
 void UIManager::ShowPopup(std::int32_t id, bool pause) {

@@ -15,6 +15,7 @@ narrowest. Palette and type are the interface showcase's.
 """
 
 import json
+import math
 import pathlib
 import sys
 
@@ -284,28 +285,24 @@ def garage():
            [{"ref": f"#{k.lower()}Item{i}"} for i in range(c)] for k, _, c, _ in LOOKS},
         "purchaseUI": {"ref": "#buyLook"},
         "custCostText": {"ref": "#lookCost"},
-        "customTabs": {"ref": "#lookTabs"}}], [
+        "customTabs": {"ref": "#lookTabs"},
+        "previewParent": {"ref": "#previews"}}], [
         obj("Tabs", [stretch()], tabs[1:], id="lookTabs"),
         tabs[0], upgrades, *[look_panel(k, c, cols) for k, _, c, cols in LOOKS], buy_look,
     ], id="custom")
-    # The car's flat picture, in its paint.
-    paint = ["carBody", "carCabin"]
+    # The panel is clear: the showroom's camera draws the car behind it.
     controls = obj("Controls", [stretch(), focus("#raceButton")], [
         back_button([call(GARAGE, "OnClickBackBtn")]),
         title("Garage"),
-        obj("Car", [rect([-380, 40], [960, 600]), image(PANEL)], [
+        obj("Car", [rect([-380, 40], [960, 600])], [
             obj("Name", [rect([0, -50], [-280, 100], [0, 1], [1, 1], [0.5, 1]),
                          text("Car", 80, INK, bold=True)], id="carName"),
             obj("Price", [rect([0, -160], [-280, 56], [0, 1], [1, 1], [0.5, 1]),
                           text("Owned", 44, GOLD, bold=True)], id="carPrice"),
-            obj("Silhouette", [rect([0, -110], [520, 120]), image(PANEL_LIGHT, False)], [
-                obj("Cabin", [rect([0, 80], [280, 70]), image(PANEL_LIGHT, False)],
-                    id="carCabin"),
-                obj("WheelL", [rect([-160, -60], [90, 90]), image(NIGHT, False)]),
-                obj("WheelR", [rect([160, -60], [90, 90]), image(NIGHT, False)]),
-            ], id="carBody"),
             obj("Look", [rect([0, 40], [-280, 44], [0, 0], [1, 0], [0.5, 0]),
                          text("Colour 1", 28, MUTED)], id="carLook"),
+            obj("Hint", [rect([0, 0], [-280, 36], [0, 0], [1, 0], [0.5, 0]),
+                         text("Drag or use the right stick to turn the car", 24, MUTED)]),
             button("Previous", "<", rect([70, 0], [110, 140], [0, 0.5]), primary=False, size=64,
                    calls=[call(GARAGE, "OnClickPrevious")]),
             button("Next", ">", rect([-70, 0], [110, 140], [1, 0.5]), primary=False, size=64,
@@ -330,9 +327,73 @@ def garage():
                                                       {"ref": "#onlineButton"},
                                                       {"ref": "#stuntButton"}],
                                       "carCustomize": {"ref": CUSTOM},
-                                      "paintSwatch": [{"ref": f"#{p}"} for p in paint],
+                                      "showroom": {"ref": "#showroom"},
+                                      "garageCam": {"ref": "#garageCam"},
+                                      "landTrans": {"ref": "#landView"},
+                                      "garageTrans": {"ref": "#garageView"},
+                                      "panelTrans": [{"ref": f"#{v}View"} for v in
+                                                     ("garage", "paint", "sticker", "rim")],
                                       "lookText": {"ref": "#carLook"}}],
                [controls], id="garage", active=False)
+
+
+# Where the showroom stands: far beside the road, out of every race camera's reach.
+SHOWROOM = [-5000, 0, 0]
+CARS = 11
+# Degrees the garage views turn right of the car, so it stands in the clear panel left of
+# the customisation panel (380 canvas units left of the middle, 40° field of view).
+PANEL_OFFSET = 14.4
+
+
+def pose(name, eye, at, turn=PANEL_OFFSET, id=None):  # noqa: A002
+    """An empty object at `eye` looking at `at` (showroom coordinates), turned `turn`
+    degrees to the right."""
+    dx, dy, dz = (at[i] - eye[i] for i in range(3))
+    yaw = math.degrees(math.atan2(dx, dz)) + turn
+    pitch = -math.degrees(math.atan2(dy, math.hypot(dx, dz)))
+    return {"name": name, "id": id or name[0].lower() + name[1:], "position": eye,
+            "rotation": [round(pitch, 2), round(yaw, 2), 0], "components": []}
+
+
+def showroom():
+    """The lit showroom the garage shows its car in: a turntable on a dark floor, soft light
+    strips behind, the previews of the eleven cars (the raced cars' own models) and the
+    camera with its views."""
+    def box(name, pos, scale, colour, mesh="primitives/box", material=None):
+        r = {"type": "MeshRenderer", "mesh": mesh, "color": colour}
+        if material:
+            r["materials"] = [material]
+        return {"name": name, "position": pos, "scale": scale, "components": [r]}
+
+    previews = [{"name": f"Car{i + 1}", "active": i == 0,
+                 "components": [{"type": "CarPreview", "carId": f"Car{i + 1}",
+                                 "model": {"template": f"templates/cars/Car{i + 1}"}}]}
+                for i in range(CARS)]
+    strips = [box(f"Strip{i}", [x, 2.6, -7.5], [0.25, 3.2, 0.1], "#f5a524",
+                  material="materials/vehicles/lamp") for i, x in enumerate((-6, -3, 3, 6))]
+    aim = [0, 0.6, 0]
+    return {"name": "Showroom", "id": "showroom", "position": SHOWROOM, "active": False,
+            "children": [
+                box("Floor", [0, -0.06, 0], [40, 0.1, 40], "#141b2d", "primitives/cylinder"),
+                box("Turntable", [0, -0.02, 0], [6.4, 0.06, 6.4], "#2c3a5c",
+                    "primitives/cylinder"),
+                box("Edge", [0, -0.03, 0], [6.8, 0.05, 6.8], "#f5a524", "primitives/cylinder"),
+                box("Wall", [0, 4, -8], [30, 9, 0.2], "#1f2a44"),
+                *strips,
+                {"name": "Previews", "id": "previews", "children": previews},
+                {"name": "Pivot", "id": "pivot", "position": aim, "components": []},
+                pose("LandView", [6.8, 3.6, 8.8], aim, turn=0),
+                pose("GarageView", [5.0, 2.4, 6.6], aim),
+                pose("PaintView", [6.4, 3.4, 4.2], aim),
+                pose("StickerView", [8.2, 1.8, 0.4], aim),
+                pose("RimView", [3.8, 1.1, 4.4], [0.8, 0.35, 1.3]),
+                {"name": "GarageCamera", "id": "garageCam", "position": [5.0, 2.4, 6.6],
+                 "components": [
+                     {"type": "Camera", "fieldOfView": 40, "nearClipPlane": 0.1,
+                      "farClipPlane": 80, "depth": 1, "clearFlags": "SolidColor",
+                      "backgroundColor": "#141b2d"},
+                     {"type": "GarageCamera", "target": {"ref": "#pivot"}}]},
+            ]}
 
 
 def world_map(worlds):
@@ -831,6 +892,8 @@ def menus():
         # The in-race display and the results, made by tools/race_screens.
         {"template": "templates/ui/InGamePage", "id": "ingame", "active": False},
         exit_panel(),
+        # The 3D showroom behind the garage (outside every canvas).
+        showroom(),
     ], id="ui")
     return {"objects": [root]}
 

@@ -2,12 +2,16 @@
 // that is raced, over the real menus and a profile in an in-memory store.
 
 #include "engine/render/mesh_renderer.hpp"
+#include "engine/scene/resources.hpp"
 #include "engine/ui/text.hpp"
 #include "game/data/car_customizations.hpp"
 #include "game/data/player_data_persistant.hpp"
 #include "game/ui/car_customize_manager.hpp"
+#include "game/ui/car_preview.hpp"
 #include "game/ui/car_upgrade_item.hpp"
+#include "game/ui/garage_camera.hpp"
 #include "game/ui/ui_garage_page.hpp"
+#include "game/vehicles/player_movement.hpp"
 #include "tests/game/ui/menus_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -205,12 +209,89 @@ TEST_F(GarageTest, TheRacedCarWearsTheChosenPaintAndRims) {
     EXPECT_EQ(rimRenderer.mesh->Name(), "models/vehicles/rim_2");
 }
 
+TEST_F(GarageTest, TheRacedCarWearsTheChosenStickersOnBothFlanksAndTheRoof) {
+    Open();
+    Profile().SetCarCurrentCustomizationValue(CarID::Car2, CustomiztionType::Sticker, 3);
+    engine::SceneObject& car = engine.CreateObject("Car");
+    auto& paint = engine.CreateObject("Body", &car).AddComponent<engine::MeshRenderer>();
+    paint.mesh = engine.GetService<engine::Resources>()->Load<engine::Mesh>("primitives/box");
+    game::DressCar(car, nullptr, CarID::Car2);
+    const engine::SceneObject* decals = paint.Object().GetTransform().Find(game::kDecalsName);
+    ASSERT_NE(decals, nullptr);
+    ASSERT_EQ(decals->GetTransform().ChildCount(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto* r = decals->GetTransform().Child(i).FindComponent<engine::MeshRenderer>();
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(r->materials.size(), 1u);
+        EXPECT_EQ(r->materials[0]->Name(), "materials/stickers/sticker_3");
+    }
+    // The flanks stand just outside the unit box, the roof just above it.
+    const auto& left = decals->GetTransform().Child(0).GetTransform();
+    EXPECT_LT(left.LocalPosition().x, -0.5f);
+    EXPECT_GT(decals->GetTransform().Child(2).GetTransform().LocalPosition().y, 0.5f);
+    // Dressed again with another set, the same three decals change their material.
+    Profile().SetCarCurrentCustomizationValue(CarID::Car2, CustomiztionType::Sticker, 99);
+    game::DressCar(car, nullptr, CarID::Car2);
+    ASSERT_EQ(decals->GetTransform().ChildCount(), 3u);
+    EXPECT_EQ(
+        decals->GetTransform().Child(1).FindComponent<engine::MeshRenderer>()->materials[0]->Name(),
+        "materials/stickers/sticker_16");
+}
+
+TEST_F(GarageTest, ThePreviewIsTheShownCarsOwnModelInItsChosenLook) {
+    OpenGarage(0);
+    auto* custom = engine.Find(Under(kCustom))->FindComponent<game::CarCustomizeManager>();
+    ASSERT_NE(custom, nullptr);
+    ASSERT_EQ(custom->carPreviews.size(), 11u);
+    Step(2);
+    game::CarPreview* first = custom->Preview(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->Rend(), nullptr) << "the body is copied from the car's template";
+    ASSERT_TRUE(first->Rend()->mesh);
+    EXPECT_EQ(first->Rend()->mesh->Name(), "models/vehicles/car01_hatchback_body");
+    EXPECT_EQ(first->Rend()->color, game::CarPaint(CarID::Car1, 0));
+    EXPECT_EQ(first->Object().FindComponent<game::PlayerMovement>(), nullptr);
+    // Trying on a colour paints the preview before it is bought.
+    ClickAll({kCustom + "/Tabs/ColorTab", kCustom + "/ColorPanel/Item4"});
+    EXPECT_EQ(first->Rend()->color, game::CarPaint(CarID::Car1, 4));
+    // Paging shows the next car alone.
+    ClickAll({kGarage + "/Car/Next"});
+    EXPECT_FALSE(first->Object().ActiveSelf());
+    EXPECT_TRUE(custom->Preview(1)->Object().ActiveSelf());
+    EXPECT_EQ(custom->Preview(11), nullptr);
+}
+
+TEST_F(GarageTest, TheCameraGlideEndsExactlyOnItsPose) {
+    engine::SceneObject& pivot = engine.CreateObject("Pivot");
+    engine::SceneObject& pose = engine.CreateObject("Pose");
+    pose.GetTransform().SetLocalPosition({0, 2, -6});
+    engine::SceneObject& cam = engine.CreateObject("Camera");
+    cam.GetTransform().SetLocalPosition({0, 5, -10});
+    auto& glide = cam.AddComponent<game::GarageCamera>();
+    glide.target = &pivot;
+    glide.GlideTo(pose, 0.5f);
+    EXPECT_TRUE(glide.Gliding());
+    float last = 10.0f;
+    for (int i = 0; i < 60 && glide.Gliding(); ++i) {
+        Step(1);
+        const float z = cam.GetTransform().LocalPosition().z;
+        EXPECT_GE(z, -10.0f - 1e-4f);
+        EXPECT_LE(z, -6.0f + 1e-4f);
+        last = z;
+    }
+    EXPECT_FALSE(glide.Gliding());
+    EXPECT_FLOAT_EQ(glide.Progress(), 1.0f);
+    EXPECT_FLOAT_EQ(last, -6.0f);
+    EXPECT_FLOAT_EQ(cam.GetTransform().LocalPosition().y, 2.0f);
+}
+
 TEST(CarPaintTable, FactoryColourForTheFirstAndForDamagedIndexes) {
     for (const std::int32_t damaged : {-1, 15, 1000})
         EXPECT_EQ(game::CarPaint(CarID::Car3, damaged), game::CarPaint(CarID::Car3, 0));
     EXPECT_NE(game::CarPaint(CarID::Car3, 0), game::CarPaint(CarID::Car4, 0));
     EXPECT_EQ(game::CarPaint(CarID::Car3, 7), game::CarPaint(CarID::Car4, 7));
     EXPECT_EQ(game::RimModel(9), "models/vehicles/rim_3");
+    EXPECT_EQ(game::StickerMaterial(-4), "materials/stickers/sticker_0");
 }
 
 } // namespace
