@@ -372,6 +372,11 @@ def showroom():
     strips = [box(f"Strip{i}", [x, 2.6, -7.5], [0.25, 3.2, 0.1], "#f5a524",
                   material="materials/vehicles/lamp") for i, x in enumerate((-6, -3, 3, 6))]
     aim = [0, 0.6, 0]
+
+    # The views stand back far enough that the whole car fits the panel under its name.
+    def Back(pos, k=1.55):
+        return [round(a + (p - a) * k, 3) for p, a in zip(pos, aim)]
+
     return {"name": "Showroom", "id": "showroom", "position": SHOWROOM, "active": False,
             "children": [
                 box("Floor", [0, -0.06, 0], [40, 0.1, 40], "#141b2d", "primitives/cylinder"),
@@ -382,12 +387,12 @@ def showroom():
                 *strips,
                 {"name": "Previews", "id": "previews", "children": previews},
                 {"name": "Pivot", "id": "pivot", "position": aim, "components": []},
-                pose("LandView", [6.8, 3.6, 8.8], aim, turn=0),
-                pose("GarageView", [5.0, 2.4, 6.6], aim),
-                pose("PaintView", [6.4, 3.4, 4.2], aim),
-                pose("StickerView", [8.2, 1.8, 0.4], aim),
+                pose("LandView", Back([6.8, 3.6, 8.8]), aim, turn=0),
+                pose("GarageView", Back([5.0, 2.4, 6.6]), aim),
+                pose("PaintView", Back([6.4, 3.4, 4.2]), aim),
+                pose("StickerView", Back([8.2, 1.8, 0.4]), aim),
                 pose("RimView", [3.8, 1.1, 4.4], [0.8, 0.35, 1.3]),
-                {"name": "GarageCamera", "id": "garageCam", "position": [5.0, 2.4, 6.6],
+                {"name": "GarageCamera", "id": "garageCam", "position": Back([5.0, 2.4, 6.6]),
                  "components": [
                      {"type": "Camera", "fieldOfView": 40, "nearClipPlane": 0.1,
                       "farClipPlane": 80, "depth": 1, "clearFlags": "SolidColor",
