@@ -18,7 +18,6 @@ showcase's.
     tools/race_screens/make_race_screens.py --check  # exit 1 if it is not current
 """
 
-import json
 import pathlib
 import sys
 
@@ -26,7 +25,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
 sys.path.insert(0, str(ROOT / "tools" / "ui_demo"))
 from make_ui_demo import (ACCENT, ACCENT_DARK, INK, MUTED, PANEL,  # noqa: E402
                           PANEL_LIGHT, image, obj, rect, sliced, stretch, text,
-                          tints)
+                          tints, write_outputs)
 sys.path.insert(0, str(ROOT / "tools" / "racer_menus"))
 from make_racer_menus import arrive, focus_frame  # noqa: E402
 
@@ -354,20 +353,7 @@ OUTPUTS = {
 
 
 def main():
-    stale = []
-    for name, make in OUTPUTS.items():
-        path = ROOT / name
-        content = json.dumps(make(), indent=1) + "\n"
-        if "--check" in sys.argv[1:]:
-            if not path.exists() or path.read_text() != content:
-                stale.append(name)
-            continue
-        path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_text(content)
-        print(f"wrote {name}")
-    if stale:
-        print("not current (run tools/race_screens/make_race_screens.py): " + ", ".join(stale))
-        sys.exit(1)
+    write_outputs(OUTPUTS, "tools/race_screens/make_race_screens.py")
 
 
 if __name__ == "__main__":

@@ -17,14 +17,14 @@ palette and type (the widget helpers are the interface showcase's).
     tools/services_screens/make_services_screens.py --check  # exit 1 if one is not current
 """
 
-import json
 import pathlib
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
 sys.path.insert(0, str(ROOT / "tools" / "ui_demo"))
 from make_ui_demo import (ACCENT, ACCENT_DARK, INK, MUTED, NIGHT, PANEL,  # noqa: E402
-                          PANEL_LIGHT, image, obj, rect, stretch, text, tints)
+                          PANEL_LIGHT, image, obj, rect, stretch, text, tints,
+                          write_outputs)
 
 GREEN = "#3ecf72"
 GOLD = "#ffd23f"
@@ -258,21 +258,7 @@ OUTPUTS = {
 
 
 def main():
-    stale = []
-    for name, make in OUTPUTS.items():
-        path = ROOT / name
-        content = json.dumps(make(), indent=1) + "\n"
-        if "--check" in sys.argv[1:]:
-            if not path.exists() or path.read_text() != content:
-                stale.append(name)
-            continue
-        path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_text(content)
-        print(f"wrote {name}")
-    if stale:
-        print("not current (run tools/services_screens/make_services_screens.py): " +
-              ", ".join(stale))
-        sys.exit(1)
+    write_outputs(OUTPUTS, "tools/services_screens/make_services_screens.py")
 
 
 if __name__ == "__main__":

@@ -239,6 +239,25 @@ def scene():
     return {"objects": [camera, screen]}
 
 
+def write_outputs(outputs, tool):
+    """Writes each file of `outputs` (name under the checkout: a function making its
+    objects) or, with --check, exits 1 naming those that are not current."""
+    stale = []
+    for name, make in outputs.items():
+        path = ROOT / name
+        content = json.dumps(make(), indent=1) + "\n"
+        if "--check" in sys.argv[1:]:
+            if not path.exists() or path.read_text() != content:
+                stale.append(name)
+            continue
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(content)
+        print(f"wrote {name}")
+    if stale:
+        print(f"not current (run {tool}): " + ", ".join(stale))
+        sys.exit(1)
+
+
 def main():
     text = json.dumps(scene(), indent=1) + "\n"
     if "--check" in sys.argv[1:]:
